@@ -1,0 +1,117 @@
+#include "shell/password.h"
+
+#include "data/access.h"
+#include "data/globals.h"
+#include "platform/classes/error_manager.h"
+#include "platform/classes/window_controller.h"
+#include "platform/core/errors.h"
+#include "platform/core/strings.h"
+#include "platform/runtime/message.h"
+
+namespace qb {
+namespace {
+
+class ValidatePasswordWindow : public pf::WindowController {
+ public:
+  ValidatePasswordWindow() : WindowController("ValidatePassword") {
+    InstanceMarker = &GLO_ValidatePasswordThread;
+    ResizeStrategy = 0;
+    win().bind("LOC:PASSWORD", pf::use(LOC_PASSWORD));
+  }
+
+  std::uint8_t Setup() override {
+    if (std::uint8_t rc = SetupBegin()) return rc;
+    WindowAddButton(feq("?CLOSE"), pf::Response::Cancelled);
+    wrongEntries = 0;
+    validated = 0;
+    FIRSTFIELD = feq("?LOC:PASSWORD");
+    OpenWindow();
+    SetupEnd();
+    return 0;
+  }
+
+  std::uint8_t TearDown() override {
+    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+    return TearDownEnd();
+  }
+
+  std::uint8_t OnAccepted() override {
+    int control = win().field();
+    if (control == feq("?CANCELBUT")) pf::halt(HaltCancelled);
+    if (control == feq("?CLOSE")) {
+      win().update();
+      if (pf::trim(LOC_PASSWORD.view()) == pf::trim(GLO_ProgramPassword.view())) {
+        GLO_ProgramPassword.clear();
+        LOC_PASSWORD.clear();
+        validated = 1;
+        // The base handling closes the window: ?CLOSE is registered as a closing button.
+      } else {
+        if (++wrongEntries >= 3) pf::halt(HaltThreeWrong);
+        pf::message(
+            "The password you entered is INVALID.||Remember that a password is Case "
+            "Sensitive.||The invalid password will be cleared.",
+            "Invalid...", pf::Icon::RedCross);
+        LOC_PASSWORD.clear();
+        win().display(feq("?LOC:PASSWORD"));
+        win().select(feq("?LOC:PASSWORD"));
+        return pf::Answer::Handled;
+      }
+    }
+    return WindowController::OnAccepted();
+  }
+
+  std::uint8_t OnWindowEvent() override {
+    int code = win().event();
+    if ((code == pf::EVENT::CloseWindow || code == pf::EVENT::CloseDown) && validated == 0)
+      pf::halt(HaltNotEntered);
+    return WindowController::OnWindowEvent();
+  }
+
+  pf::String<45> LOC_PASSWORD;
+  std::uint8_t wrongEntries = 0;
+  std::uint8_t validated = 0;
+
+ private:
+  int feq(const char* name) { return win().feq(name); }
+};
+
+}  // namespace
+
+bool ValidatePassword() {
+  ValidatePasswordWindow w;
+  // A halt unwinds past the tear-down; the marker must not outlive this call.
+  struct ReleaseMarker {
+    ValidatePasswordWindow& w;
+    ~ReleaseMarker() {
+      if (w.LOC_InstanceThread && GLO_ValidatePasswordThread == w.LOC_InstanceThread)
+        GLO_ValidatePasswordThread = 0;
+    }
+  } release{w};
+  pf::GLO_Response() = w.Execute();
+  return w.validated == 1;
+}
+
+void CheckStartupPassword() {
+  // A password file that cannot be read must not open the program as if none were set.
+  if (Relate_Access().RelationOpen() != pf::Level::Benign) {
+    Relate_Access().RelationClose();
+    pf::halt(HaltUnreadable);
+  }
+  Access().set();
+  int rc = Access().next();
+  if (rc != pf::Err::None && rc != pf::Err::RecordNotAvailable) {
+    Relate_Access().RelationClose();
+    pf::halt(HaltUnreadable);
+  }
+  bool protectedByPassword = rc == pf::Err::None && !ACC->PWORD.blank();
+  if (protectedByPassword) {
+    GLO_PasswordOn = 1;
+    GLO_ProgramPassword = ACC->PWORD.view();
+  }
+  Relate_Access().RelationClose();
+  if (!protectedByPassword) return;
+  // Whatever kept the window from taking a right entry, the program does not go on.
+  if (!ValidatePassword()) pf::halt(HaltNotEntered);
+}
+
+}  // namespace qb
