@@ -1,6 +1,5 @@
-// The indexed driver: one SQLCipher database per file, one table `rec` with a typed
-// column per field, the row id as the record's position, and one partial index per key
-// over hidden, case-folded copies of the key fields.
+#include "platform/store/indexed_driver.h"
+
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,20 +9,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/core/field.h"
-#include "platform/core/strings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/store/cipher.h"
 #include "platform/store/connection.h"
-#include "platform/store/driver.h"
 #include "platform/store/file_key.h"
 #include "platform/store/lock_wait.h"
-#include "platform/store/share_lock.h"
-#include "platform/store/sql_functions.h"
+#include "platform/store/sql_cursor.h"
 
-namespace pf {
+namespace pf::indexed {
 namespace {
 
 constexpr const char* kFormat = "quillbox-store 1";
@@ -32,7 +27,6 @@ constexpr const char* kFormat = "quillbox-store 1";
 // an order other than the table's visits table pages at random, and a small cache
 // decrypts the same pages again and again.
 constexpr int kReadCacheKb = 2000, kFrameCacheKb = 32768, kScanCacheKb = 262144;
-constexpr int kPageFirst = 32, kPageMax = 256, kQuickFirst = 256, kQuickMax = 2048;
 // A transaction with more changes than this commits on a worker's OS thread.
 constexpr int kInlineCommitChanges = 64;
 
@@ -114,62 +108,6 @@ void storeField(const FieldDesc& f, char* buf, sqlite3_stmt* st, int col) {
     storeNumber(f, p, sqlite3_column_int64(st, col));
 }
 
-}  // namespace
-
-int sqliteError(int rc) {
-  switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_DONE:
-    case SQLITE_ROW: return Err::None;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return Err::Locked;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH: return Err::AccessDenied;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_FORMAT: return Err::InvalidFile;
-    default: return Err::FileSystemError;
-  }
-}
-
-int configureConnection(sqlite3* db, const FileDesc& desc, bool* derivedKey) {
-  // Locks are waited for outside SQLite (lock_wait.h).
-  sqlite3_busy_timeout(db, 0);
-  sqlite3_extended_result_codes(db, 0);
-  if (registerFilterFunctions(db) != SQLITE_OK) return SQLITE_ERROR;
-  return keyConnection(db, currentKey(desc), derivedKey);
-}
-
-namespace {
-
-// One value of a key column: folded text or a number.
-struct KeyVal {
-  bool text = false;
-  std::string s;
-  std::int64_t n = 0;
-  bool operator==(const KeyVal& o) const { return text == o.text && s == o.s && n == o.n; }
-};
-
-void bindKeyVal(sqlite3_stmt* st, int i, const KeyVal& v) {
-  if (v.text)
-    sqlite3_bind_text(st, i, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
-  else
-    sqlite3_bind_int64(st, i, v.n);
-}
-
-KeyVal columnKeyVal(sqlite3_stmt* st, int col, bool text) {
-  KeyVal v;
-  v.text = text;
-  if (text) {
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    v.s.assign(t ? t : "", t ? static_cast<std::size_t>(sqlite3_column_bytes(st, col)) : 0);
-  } else {
-    v.n = sqlite3_column_int64(st, col);
-  }
-  return v;
-}
-
 void bindValue(sqlite3_stmt* st, int i, const ExprValue& v) {
   if (v.isText) {
     sqlite3_bind_text(st, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
@@ -180,341 +118,85 @@ void bindValue(sqlite3_stmt* st, int i, const ExprValue& v) {
   }
 }
 
-// Key values in a Position: "<key name>|s<text>|n<number>...", with bytes that would
-// not survive a blank-padded text field escaped as %XX.
-std::string escape(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string r;
-  for (unsigned char c : s) {
-    if (c <= ' ' || c == '%' || c == '|' || c == 0x7F) {
-      r += '%';
-      r += hex[c >> 4];
-      r += hex[c & 15];
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> IndexedDriver::sqlIndexesOf(int field) const {
+  std::vector<std::string> cols;
+  if (field >= 0 && static_cast<std::size_t>(field) < columns_.size()) cols.push_back(columns_[static_cast<std::size_t>(field)]);
+  for (const auto& h : hidden_)
+    if (h.field == field) cols.push_back(h.column);
+  auto holds = [&](const std::vector<std::string>& in) {
+    for (const auto& c : cols)
+      if (std::find(in.begin(), in.end(), c) != in.end()) return true;
+    return false;
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& k : keys_) {
+    std::vector<std::string> keyCols;
+    for (const auto& c : k.cols) keyCols.push_back(c.column);
+    if (holds(keyCols)) out.emplace_back(k.index, k.createSql);
+    if (k.countReady && holds(k.countCols)) out.emplace_back(k.countIndex, k.countSql);
+  }
+  return out;
+}
+
+std::string IndexedDriver::sqlFoldColumn(int field) const {
+  for (const auto& h : hidden_)
+    if (h.field == field && h.fold) return h.column;
+  return {};
+}
+
+std::vector<KeyVal> IndexedDriver::keyOf(const KeyInfo& k, const char* record) const {
+  std::vector<KeyVal> v;
+  for (std::size_t i = 0; i < k.cols.size(); ++i) {
+    const FieldDesc& f = desc_.fields[static_cast<std::size_t>(k.fields[i])];
+    KeyVal kv;
+    if (k.cols[i].text) {
+      kv.text = true;
+      kv.s = caseFold(fieldText(f, record));
     } else {
-      r += static_cast<char>(c);
+      kv.n = fieldInt(f, record);
+      if (k.negate[i]) kv.n = -kv.n;
     }
+    v.push_back(std::move(kv));
   }
-  return r;
+  return v;
 }
 
-std::string unescape(const std::string& s) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string r;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-      r += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
-      i += 2;
-      continue;
-    }
-    r += s[i];
-  }
-  return r;
+int IndexedDriver::damagedKey(std::int64_t pos) {
+  return fail(Err::KeyFileRebuild, "the key value of record " + std::to_string(pos) + " is not the one its fields make");
 }
 
-std::string encodeKey(const std::string& keyName, const std::vector<KeyVal>& vals) {
-  std::string r = escape(keyName);
-  for (const auto& v : vals) r += v.text ? "|s" + escape(v.s) : "|n" + std::to_string(v.n);
-  return r;
+void IndexedDriver::fnRead(sqlite3_context* c, int, sqlite3_value** v) { fieldAsRead(c, v, false); }
+void IndexedDriver::fnKey(sqlite3_context* c, int, sqlite3_value** v) { fieldAsRead(c, v, true); }
+
+void IndexedDriver::fieldAsRead(sqlite3_context* c, sqlite3_value** v, bool key) {
+  const auto* d = static_cast<const IndexedDriver*>(sqlite3_user_data(c));
+  const auto field = static_cast<std::size_t>(sqlite3_value_int64(v[1]));
+  if (field >= d->desc_.fields.size()) return sqlite3_result_error(c, "no such field", -1);
+  const FieldDesc& f = d->desc_.fields[field];
+  std::vector<char> p(f.size);
+  if (isText(f.type)) {
+    storeText(f, p.data(), reinterpret_cast<const char*>(sqlite3_value_text(v[0])), sqlite3_value_bytes(v[0]));
+    std::string t = key ? caseFold(fieldTextAt(f, p.data())) : fieldTextAt(f, p.data());
+    sqlite3_result_text(c, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  } else {
+    storeNumber(f, p.data(), sqlite3_value_int64(v[0]));
+    sqlite3_result_int64(c, key ? -fieldIntAt(f, p.data()) : fieldIntAt(f, p.data()));
+  }
 }
 
-bool decodeKey(const std::string& s, const std::string& keyName, std::size_t count, std::vector<KeyVal>& out) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (;;) {
-    auto bar = s.find('|', from);
-    parts.push_back(s.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
-    if (bar == std::string::npos) break;
-    from = bar + 1;
-  }
-  if (parts.size() != count + 1 || upper(unescape(parts[0])) != upper(keyName)) return false;
-  out.clear();
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    const std::string& p = parts[i];
-    if (p.empty()) return false;
-    KeyVal v;
-    if (p[0] == 's') {
-      v.text = true;
-      v.s = unescape(p.substr(1));
-    } else if (p[0] == 'n') {
-      try {
-        v.n = std::stoll(p.substr(1));
-      } catch (...) {
-        return false;
-      }
-    } else {
-      return false;
-    }
-    out.push_back(std::move(v));
-  }
-  return true;
+void IndexedDriver::fnSeen(sqlite3_context* c, int, sqlite3_value** v) {
+  const auto* d = static_cast<const IndexedDriver*>(sqlite3_user_data(c));
+  sqlite3_result_int(c, d->seen_ && d->seen_->has(sqlite3_value_int64(v[0])) ? 1 : 0);
 }
 
-class IndexedDriver;
+int IndexedDriver::sqlFail(int rc) { return fail(sqliteError(rc), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)); }
 
-struct Row {
-  std::int64_t pos = 0;
-  std::vector<char> image;
-  std::vector<KeyVal> key;
-};
-
-// Record positions: a bit for each, in words of 64.
-class RowSet {
- public:
-  bool insert(std::int64_t pos) {
-    std::uint64_t& word = words_[pos >> 6];
-    const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
-    bool fresh = (word & bit) == 0;
-    word |= bit;
-    return fresh;
-  }
-  bool has(std::int64_t pos) const {
-    auto it = words_.find(pos >> 6);
-    return it != words_.end() && (it->second & (std::uint64_t{1} << (pos & 63))) != 0;
-  }
-  void erase(std::int64_t pos) {
-    auto it = words_.find(pos >> 6);
-    if (it != words_.end()) it->second &= ~(std::uint64_t{1} << (pos & 63));
-  }
-  void clear() { words_.clear(); }
-
- private:
-  std::unordered_map<std::int64_t, std::uint64_t> words_;
-};
-
-struct SeqState {
-  enum Kind { Start, Bound, After } kind = Start;
-  std::vector<KeyVal> key;
-  std::int64_t pos = 0;
-  bool posKnown = true;
-  Position last;
-};
-
-// ---------------------------------------------------------------- driver
-
-class IndexedDriver final : public FileDriver {
- public:
-  struct KeyCol {
-    std::string column;  // quoted
-    bool desc = false;
-    bool text = false;
-  };
-  struct Hidden {
-    std::string column;
-    int field;
-    bool fold;  // else the negated number
-  };
-  struct KeyInfo {
-    const KeyDesc* key;
-    std::string index;      // quoted index name
-    std::vector<KeyCol> cols;
-    std::vector<int> fields;  // per column
-    std::vector<bool> negate;
-    std::string member;     // the partial index condition
-    std::string createSql;
-    // The key's records by the file's count fields, then the key's own columns: a count
-    // of the key's records that tests only those reads this index alone.
-    std::string countIndex;  // quoted; empty when the file has no count fields
-    std::vector<std::string> countCols;
-    std::string countSql;
-    bool countReady = false;  // the open file has it
-  };
-
-  IndexedDriver(const FileDesc& desc, void* buffer) : FileDriver(desc, buffer) { layout(); }
-  ~IndexedDriver() override { closeDb(); }
-
-  // ---- FileDriver
-  int open(int mode) override;
-  int create() override;
-  int close() override {
-    if (!db_) return Err::NotOpen;
-    closeDb();
-    return Err::None;
-  }
-  bool isOpen() const override { return db_ != nullptr; }
-  int send(const std::string& option) override;
-  std::unique_ptr<Cursor> cursor(const CursorSpec& spec) override;
-  int get(const KeyDesc& key) override;
-  int get(const Position& pos) override;
-  Position current() const override { return Position{current_, {}}; }
-  void setCurrent(const Position& pos) override { current_ = pos.row; }
-  int add() override;
-  int put() override;
-  int remove() override;
-  std::int64_t records() override;
-  std::int64_t count(const CursorSpec& spec) override;
-  int build() override;
-  int logout() override;
-  int commit() override;
-  int rollback() override;
-  bool inTransaction() const override { return txn_; }
-  std::vector<std::string> sqlColumns() const override { return columns_; }
-  std::string sqlTable() const override { return "rec"; }
-  std::vector<std::pair<std::string, std::string>> sqlIndexesOf(int field) const override {
-    std::vector<std::string> cols;
-    if (field >= 0 && static_cast<std::size_t>(field) < columns_.size()) cols.push_back(columns_[static_cast<std::size_t>(field)]);
-    for (const auto& h : hidden_)
-      if (h.field == field) cols.push_back(h.column);
-    auto holds = [&](const std::vector<std::string>& in) {
-      for (const auto& c : cols)
-        if (std::find(in.begin(), in.end(), c) != in.end()) return true;
-      return false;
-    };
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& k : keys_) {
-      std::vector<std::string> keyCols;
-      for (const auto& c : k.cols) keyCols.push_back(c.column);
-      if (holds(keyCols)) out.emplace_back(k.index, k.createSql);
-      if (k.countReady && holds(k.countCols)) out.emplace_back(k.countIndex, k.countSql);
-    }
-    return out;
-  }
-  std::string sqlFoldColumn(int field) const override {
-    for (const auto& h : hidden_)
-      if (h.field == field && h.fold) return h.column;
-    return {};
-  }
-
-  // ---- for cursors
-  const KeyInfo* keyInfo(const KeyDesc* key) const {
-    if (!key) return nullptr;
-    for (const auto& k : keys_)
-      if (k.key == key || upper(k.key->name) == upper(key->name)) return &k;
-    return nullptr;
-  }
-  std::vector<KeyVal> keyFromBuffer(const KeyInfo& k) const { return keyOf(k, buffer_); }
-  // The key value a record's fields make, as every write stores it.
-  std::vector<KeyVal> keyOf(const KeyInfo& k, const char* record) const {
-    std::vector<KeyVal> v;
-    for (std::size_t i = 0; i < k.cols.size(); ++i) {
-      const FieldDesc& f = desc_.fields[static_cast<std::size_t>(k.fields[i])];
-      KeyVal kv;
-      if (k.cols[i].text) {
-        kv.text = true;
-        kv.s = caseFold(fieldText(f, record));
-      } else {
-        kv.n = fieldInt(f, record);
-        if (k.negate[i]) kv.n = -kv.n;
-      }
-      v.push_back(std::move(kv));
-    }
-    return v;
-  }
-  int damagedKey(std::int64_t pos) {
-    return fail(Err::KeyFileRebuild, "the key value of record " + std::to_string(pos) + " is not the one its fields make");
-  }
-  // `seen`: leaves out the records in it.
-  int query(const KeyInfo* k, const SqlFilter* filter, const SeqState& st, bool back,
-            int limit, std::vector<Row>& out, const RowSet* seen = nullptr);
-  int lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<KeyVal>& out, bool& found);
-  std::uint64_t generation() const { return generation_; }
-  // True when the only write since `since` rewrote the record at `pos` and left its
-  // value of `k` (nullptr: record order) as `key`: a page read ahead is still good.
-  bool onlyRewrote(std::uint64_t since, std::int64_t pos, const KeyInfo* k,
-                   const std::vector<KeyVal>& key) const {
-    if (generation_ != since + 1 || putGeneration_ != generation_ || putRow_ != pos) return false;
-    if (!k) return true;
-    auto i = static_cast<std::size_t>(k - keys_.data());
-    return i < putKeys_.size() && putKeys_[i] == key;
-  }
-  bool quickScan() const { return quick_; }
-  void setCurrentRow(std::int64_t pos) { current_ = pos; }
-  // Another connection's commit (another thread's or another program's) is looked for
-  // once a turn, and always when a write frame begins: pages read ahead before it are
-  // then read again, so no write puts back a record as it was before that commit.
-  void noticeOthers(bool always);
-  // qb_read(value, field number): the field's value as every read takes it into the
-  // record, so that a filter run as SQL sees what its evaluation over the record sees.
-  // qb_key(value, field number): the key copy a write stores for that value; keys are
-  // rebuilt with it.
-  static void fnRead(sqlite3_context* c, int, sqlite3_value** v) { fieldAsRead(c, v, false); }
-  static void fnKey(sqlite3_context* c, int, sqlite3_value** v) { fieldAsRead(c, v, true); }
-  static void fieldAsRead(sqlite3_context* c, sqlite3_value** v, bool key) {
-    const auto* d = static_cast<const IndexedDriver*>(sqlite3_user_data(c));
-    const auto field = static_cast<std::size_t>(sqlite3_value_int64(v[1]));
-    if (field >= d->desc_.fields.size()) return sqlite3_result_error(c, "no such field", -1);
-    const FieldDesc& f = d->desc_.fields[field];
-    std::vector<char> p(f.size);
-    if (isText(f.type)) {
-      storeText(f, p.data(), reinterpret_cast<const char*>(sqlite3_value_text(v[0])), sqlite3_value_bytes(v[0]));
-      std::string t = key ? caseFold(fieldTextAt(f, p.data())) : fieldTextAt(f, p.data());
-      sqlite3_result_text(c, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-    } else {
-      storeNumber(f, p.data(), sqlite3_value_int64(v[0]));
-      sqlite3_result_int64(c, key ? -fieldIntAt(f, p.data()) : fieldIntAt(f, p.data()));
-    }
-  }
-  // qb_seen(_pos): whether the records a query leaves out hold the record.
-  static void fnSeen(sqlite3_context* c, int, sqlite3_value** v) {
-    const auto* d = static_cast<const IndexedDriver*>(sqlite3_user_data(c));
-    sqlite3_result_int(c, d->seen_ && d->seen_->has(sqlite3_value_int64(v[0])) ? 1 : 0);
-  }
-
- private:
-  void layout();
-  void closeDb();
-  int openDb(const std::string& path, int mode, bool checkKeys);
-  int checkTable(std::string& why);
-  bool keyKindsFit();
-  int beginRead(int waitMs);
-  int firstStep(sqlite3_stmt* st);
-  int configure(bool* derivedKey = nullptr);
-  int keyCurrent();
-  int exec(const std::string& sql);
-  sqlite3_stmt* stmt(const std::string& sql, int* rc);
-  int stepDone(sqlite3_stmt* st);
-  void bindRecord(sqlite3_stmt* st);
-  void bindField(sqlite3_stmt* st, int i, const FieldDesc& f);
-  void bindHidden(sqlite3_stmt* st, int i, const Hidden& h);
-  std::string fieldsDecl() const;
-  std::string keysDecl() const;
-  std::string tableSql() const;
-  int writable() const {
-    if (!db_) return Err::NotOpen;
-    if (readOnly_) return Err::AccessDenied;
-    return Err::None;
-  }
-  int sqlFail(int rc) { return fail(sqliteError(rc), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)); }
-  // The page cache the connection's present work wants.
-  void applyCache();
-  // Every open write transaction of the process is counted (lock_wait.h).
-  void setTxn(bool open) {
-    if (open != txn_) countWriteTransaction(open);
-    txn_ = open;
-  }
-  // The file's indexes on rec: name -> CREATE statement as SQLite keeps it.
-  std::unordered_map<std::string, std::string> indexesOnFile() const;
-  // Makes the count indexes the open file lacks, when it can; notes which it has.
-  void prepareCountIndexes();
-
-  std::vector<std::string> columns_;  // quoted, per field
-  std::vector<Hidden> hidden_;
-  std::vector<KeyInfo> keys_;
-  std::string selectList_;
-  std::string insertSql_;
-
-  sqlite3* db_ = nullptr;
-  ShareLock lock_;
-  std::unordered_map<std::string, sqlite3_stmt*> stmts_;
-  std::int64_t current_ = 0;
-  bool txn_ = false;
-  bool quick_ = false;
-  int cacheKb_ = 0;
-  int recoverMs_ = 0;
-  std::uint64_t keyGeneration_ = 0;  // of the key the connection was opened with
-  std::uint64_t generation_ = 0;
-  std::uint64_t noticedTurn_ = 0;
-  int changesAtBegin_ = 0;           // SQLite's count of changes when the transaction began
-  std::int64_t dataVersion_ = -1;    // -1: not known
-  const RowSet* seen_ = nullptr;     // of the query running
-  // The last put: the generation it made, its record and the record's key values.
-  std::uint64_t putGeneration_ = 0;
-  std::int64_t putRow_ = 0;
-  std::vector<std::vector<KeyVal>> putKeys_;
-};
+void IndexedDriver::setTxn(bool open) {
+  if (open != txn_) countWriteTransaction(open);
+  txn_ = open;
+}
 
 void IndexedDriver::layout() {
   std::vector<std::string> used;
@@ -1526,151 +1208,6 @@ int IndexedDriver::rollback() {
   return Err::None;
 }
 
-// ---------------------------------------------------------------- cursor
-
-class SqlCursor final : public Cursor {
- public:
-  SqlCursor(IndexedDriver& d, const IndexedDriver::KeyInfo* key, bool reverse, const SqlFilter* filter,
-            bool eachOnce)
-      : d_(d), key_(key), reverse_(reverse), filter_(filter), eachOnce_(eachOnce) {}
-
-  void setStart() override { restart(SeqState{}); }
-  void setFromBuffer() override {
-    SeqState s;
-    if (key_) {
-      s.kind = SeqState::Bound;
-      s.key = d_.keyFromBuffer(*key_);
-      s.posKnown = false;
-    }
-    restart(std::move(s));
-  }
-  void setAt(const Position& pos) override {
-    SeqState s;
-    s.kind = SeqState::Bound;
-    s.pos = pos.row;
-    if (key_) {
-      bool found = false;
-      int r = d_.lookupKey(*key_, pos.row, s.key, found);
-      if (r != Err::None) {
-        restart(SeqState{});
-        pending_ = r;
-        return;
-      }
-      if (!found && !decodeKey(pos.key, key_->key->name, key_->cols.size(), s.key)) s = SeqState{};
-    }
-    restart(std::move(s));
-  }
-  int next() override { return step(false); }
-  int previous() override { return step(true); }
-  Position position() const override { return state_.last; }
-  int reread() override {
-    d_.noticeOthers(false);
-    if (gen_ == d_.generation() || state_.kind != SeqState::After || state_.last.empty()) return Err::None;
-    // From its place again: it may have changed, moved, gone or left the filter.
-    if (eachOnce_) seen_.erase(state_.pos);
-    state_.kind = SeqState::Bound;
-    page_.clear();
-    idx_ = 0;
-    return step(pageBack_ != reverse_);
-  }
-  void setPageHint(int rows) override { hint_ = rows; }
-  std::shared_ptr<void> save() const override { return std::make_shared<SeqState>(state_); }
-  void restore(const std::shared_ptr<void>& s) override {
-    if (s) restart(*static_cast<const SeqState*>(s.get()));
-  }
-
- private:
-  void restart(SeqState s) {
-    Position last = state_.last;
-    state_ = std::move(s);
-    if (state_.last.empty()) state_.last = last;
-    page_.clear();
-    idx_ = 0;
-    pending_ = 0;
-    size_ = 0;
-    seen_.clear();
-    moved_ = false;
-    catchingUp_ = false;
-    gen_ = d_.generation();
-  }
-
-  int step(bool prev) {
-    if (pending_) {
-      int r = pending_;
-      pending_ = 0;
-      return r;
-    }
-    bool back = prev != reverse_;
-    d_.noticeOthers(false);
-    // A pass that rewrites each record as it reads it keeps its page.
-    if (gen_ != d_.generation() && state_.kind == SeqState::After &&
-        d_.onlyRewrote(gen_, state_.pos, key_, state_.key))
-      gen_ = d_.generation();
-    for (;;) {
-      if (idx_ >= page_.size() || pageBack_ != back || gen_ != d_.generation()) {
-        // A write since the last page may have moved records ahead of the walk behind it.
-        if (gen_ != d_.generation()) moved_ = true;
-        int first = d_.quickScan() ? kQuickFirst : kPageFirst;
-        int max = d_.quickScan() ? kQuickMax : kPageMax;
-        first = std::max(first, hint_);
-        max = std::max(max, hint_);
-        size_ = (pageBack_ == back && size_ > 0 && gen_ == d_.generation()) ? std::min(size_ * 2, max) : first;
-        std::vector<Row> rows;
-        int r = d_.query(key_, filter_, state_, back, size_, rows, catchingUp_ ? &seen_ : nullptr);
-        page_.clear();
-        idx_ = 0;
-        pageBack_ = back;
-        gen_ = d_.generation();
-        if (r != Err::None) {
-          size_ = 0;
-          return r;
-        }
-        if (rows.empty()) {
-          size_ = 0;
-          // Records that writers moved behind the walk (or put there) come last. In
-          // record order nothing moves.
-          if (!eachOnce_ || !key_ || !moved_) return Err::RecordNotAvailable;
-          moved_ = false;
-          catchingUp_ = true;
-          Position last = state_.last;
-          state_ = SeqState{};
-          state_.last = last;
-          continue;
-        }
-        page_ = std::move(rows);
-      }
-      Row& row = page_[idx_++];
-      state_.kind = SeqState::After;
-      state_.pos = row.pos;
-      state_.posKnown = true;
-      state_.key = row.key;
-      // Read before at its old place: a writer moved it on ahead of the walk.
-      if (eachOnce_ && !seen_.insert(row.pos)) continue;
-      std::memcpy(d_.buffer(), row.image.data(), row.image.size());
-      d_.setCurrentRow(row.pos);
-      state_.last = Position{row.pos, key_ ? encodeKey(key_->key->name, row.key) : std::string()};
-      return Err::None;
-    }
-  }
-
-  IndexedDriver& d_;
-  const IndexedDriver::KeyInfo* key_;
-  bool reverse_;
-  const SqlFilter* filter_;
-  SeqState state_;
-  std::vector<Row> page_;
-  std::size_t idx_ = 0;
-  bool pageBack_ = false;
-  std::uint64_t gen_ = 0;
-  int size_ = 0;
-  int hint_ = 0;
-  int pending_ = 0;
-  bool eachOnce_ = false;
-  RowSet seen_;            // of a walk: the records read
-  bool moved_ = false;     // written since the walk or its catch-up began
-  bool catchingUp_ = false;
-};
-
 std::unique_ptr<Cursor> IndexedDriver::cursor(const CursorSpec& spec) {
   const KeyInfo* k = nullptr;
   if (spec.key) {
@@ -1680,10 +1217,12 @@ std::unique_ptr<Cursor> IndexedDriver::cursor(const CursorSpec& spec) {
   return std::make_unique<SqlCursor>(*this, k, spec.reverse, spec.filter, spec.eachOnce);
 }
 
-}  // namespace
+}  // namespace pf::indexed
+
+namespace pf {
 
 std::unique_ptr<FileDriver> makeIndexedDriver(const FileDesc& desc, void* buffer) {
-  return std::make_unique<IndexedDriver>(desc, buffer);
+  return std::make_unique<indexed::IndexedDriver>(desc, buffer);
 }
 
 }  // namespace pf

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/classes/file_accessor.h"
+
+class AccessAccessor : public pf::FileAccessor {
+ public:
+  void AccessorSetup() override;
+  void AccessorTearDown() override;
+  int AccessorFirstUse(pf::UseKind kind) override;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/classes/file_accessor.h"
+
+class AccessRelations : public pf::FileRelations {
+ public:
+  void RelationsTearDown() override;
+  void AddRelations() override;
+};

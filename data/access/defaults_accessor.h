@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/classes/file_accessor.h"
+
+class DefaultsAccessor : public pf::FileAccessor {
+ public:
+  void AccessorSetup() override;
+  void AccessorTearDown() override;
+  int AccessorFirstUse(pf::UseKind kind) override;
+  int CheckFieldValue(int field, bool report) override;
+};

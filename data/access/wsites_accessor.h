@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/classes/file_accessor.h"
+
+class WSitesAccessor : public pf::FileAccessor {
+ public:
+  void AccessorSetup() override;
+  void AccessorTearDown() override;
+  int AccessorFirstUse(pf::UseKind kind) override;
+  void ExposeFields() override;
+  void PrimeNewRecord() override;
+};
