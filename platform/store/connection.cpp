@@ -1,4 +1,5 @@
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "platform/core/errors.h"
 #include "platform/core/record.h"
@@ -32,6 +33,11 @@ int configureConnection(sqlite3* db, const FileDesc& desc, bool* derivedKey) {
   sqlite3_extended_result_codes(db, 0);
   if (registerFilterFunctions(db) != SQLITE_OK) return SQLITE_ERROR;
   return keyConnection(db, currentKey(desc), derivedKey);
+}
+
+void removeCopy(const std::string& path) {
+  ::unlink(path.c_str());
+  ::unlink((path + "-journal").c_str());
 }
 
 }  // namespace pf

@@ -22,4 +22,7 @@ int sqliteError(int rc);
 // error number; `detail` says why on failure, and no file is left at `to` then.
 int onlineCopy(const FileDesc& desc, const std::string& from, const std::string& to, std::string& detail);
 
+// Removes a copy of a data file that is not to be kept, with its journal.
+void removeCopy(const std::string& path);
+
 }  // namespace pf

@@ -191,7 +191,7 @@ void IndexedDriver::fnSeen(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, d->seen_ && d->seen_->has(sqlite3_value_int64(v[0])) ? 1 : 0);
 }
 
-int IndexedDriver::sqlFail(int rc) { return fail(sqliteError(rc), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)); }
+int IndexedDriver::sqlFail(int rc) { return fail(sqliteError(rc), db_.isOpen() ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc)); }
 
 void IndexedDriver::setTxn(bool open) {
   if (open != txn_) countWriteTransaction(open);
@@ -328,7 +328,7 @@ std::string IndexedDriver::tableSql() const {
 }
 
 void IndexedDriver::applyCache() {
-  if (!db_) return;
+  if (!db_.isOpen()) return;
   int kb = quick_ ? kScanCacheKb : txn_ ? kFrameCacheKb : kReadCacheKb;
   if (kb == cacheKb_) return;
   bool shrinks = kb < cacheKb_;
@@ -341,7 +341,7 @@ void IndexedDriver::applyCache() {
 std::unordered_map<std::string, std::string> IndexedDriver::indexesOnFile() const {
   std::unordered_map<std::string, std::string> have;
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(db_, "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='rec'", -1, &q, nullptr);
+  sqlite3_prepare_v2(db_.get(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='rec'", -1, &q, nullptr);
   while (q && sqlite3_step(q) == SQLITE_ROW) {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
@@ -379,11 +379,8 @@ void IndexedDriver::closeDb() {
   sequence.reset();
   for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
   stmts_.clear();
-  if (db_) {
-    if (txn_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
+  if (txn_ && db_.isOpen()) db_.exec("ROLLBACK");
+  db_.close();
   setTxn(false);
   cacheKb_ = 0;
   for (auto& k : keys_) k.countReady = false;
@@ -394,7 +391,7 @@ void IndexedDriver::closeDb() {
 }
 
 void IndexedDriver::noticeOthers(bool always) {
-  if (!db_) return;
+  if (!db_.isOpen()) return;
   std::uint64_t turn = schedulerTurn();
   // Inside a frame no other connection can commit.
   if (!always && (txn_ || turn == noticedTurn_)) return;
@@ -414,9 +411,9 @@ int IndexedDriver::exec(const std::string& sql) {
   int rc;
   do {
     char* msg = nullptr;
-    rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &msg);
     if (msg) sqlite3_free(msg);
-  } while (rc == SQLITE_BUSY && (sqlite3_get_autocommit(db_) || sql == "COMMIT") && wait.again(rc));
+  } while (rc == SQLITE_BUSY && (sqlite3_get_autocommit(db_.get()) || sql == "COMMIT") && wait.again(rc));
   return rc;
 }
 
@@ -425,7 +422,7 @@ int IndexedDriver::exec(const std::string& sql) {
 int IndexedDriver::firstStep(sqlite3_stmt* st) {
   LockWait wait;
   int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_BUSY && sqlite3_get_autocommit(db_) && wait.again(rc)) sqlite3_reset(st);
+  while ((rc = sqlite3_step(st)) == SQLITE_BUSY && sqlite3_get_autocommit(db_.get()) && wait.again(rc)) sqlite3_reset(st);
   return rc;
 }
 
@@ -435,7 +432,7 @@ int IndexedDriver::beginRead(int waitMs) {
   LockWait wait(waitMs);
   for (;;) {
     int rc;
-    auto first = [&] { rc = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); };
+    auto first = [&] { rc = sqlite3_exec(db_.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); };
     // The first read of an encrypted file stretches its key, which takes a good part of a
     // second with a password: the windows go on meanwhile.
     if (desc_.cipher)
@@ -443,7 +440,7 @@ int IndexedDriver::beginRead(int waitMs) {
     else
       first();
     if (rc == SQLITE_OK) return rc;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     if (!wait.again(rc)) return rc;
   }
 }
@@ -456,7 +453,7 @@ sqlite3_stmt* IndexedDriver::stmt(const std::string& sql, int* rc) {
   }
   sqlite3_stmt* st = nullptr;
   LockWait wait;
-  do *rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  do *rc = sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
   while (*rc == SQLITE_BUSY && wait.again(*rc));
   if (*rc != SQLITE_OK) {
     sqlite3_finalize(st);
@@ -476,12 +473,12 @@ int IndexedDriver::stepDone(sqlite3_stmt* st) {
 
 int IndexedDriver::configure(bool* derivedKey) {
   keyGeneration_ = desc_.cipher ? desc_.cipher->generation() : 0;
-  int rc = sqlite3_create_function_v2(db_, "qb_seen", 1, SQLITE_UTF8, this, fnSeen, nullptr, nullptr, nullptr);
+  int rc = sqlite3_create_function_v2(db_.get(), "qb_seen", 1, SQLITE_UTF8, this, fnSeen, nullptr, nullptr, nullptr);
   for (auto [name, fn] : {std::pair{"qb_key", &fnKey}, std::pair{"qb_read", &fnRead}})
     if (rc == SQLITE_OK)
-      rc = sqlite3_create_function_v2(db_, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, fn, nullptr, nullptr, nullptr);
+      rc = sqlite3_create_function_v2(db_.get(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, fn, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
-  return configureConnection(db_, desc_, derivedKey);
+  return configureConnection(db_.get(), desc_, derivedKey);
 }
 
 // The table holds a column of its kind for every declared field and nothing else but the
@@ -493,7 +490,7 @@ int IndexedDriver::checkTable(std::string& why) {
   for (std::size_t i = 0; i < columns_.size(); ++i)
     want[upper(columns_[i].substr(1, columns_[i].size() - 2))] = isText(desc_.fields[i].type) ? "TEXT" : "INTEGER";
   sqlite3_stmt* q = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(rec)", -1, &q, nullptr);
+  int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA table_info(rec)", -1, &q, nullptr);
   std::size_t found = 0;
   while (q && (rc = sqlite3_step(q)) == SQLITE_ROW) {
     const char* n = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
@@ -544,7 +541,7 @@ int IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
 
   int flags = (wantWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   auto bail = [&](int code, const std::string& why) {
-    std::string d = why.empty() && db_ ? sqlite3_errmsg(db_) : why;
+    std::string d = why.empty() && db_.isOpen() ? sqlite3_errmsg(db_.get()) : why;
     closeDb();
     return fail(code, d);
   };
@@ -554,21 +551,18 @@ int IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
   // The files' key may change while the key is stretched or the first read runs: the file
   // under the name is then another, under the new key, and the open starts again on it.
   for (int tries = 0;; ++tries) {
-    rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    rc = db_.open(path, flags);
     if (rc != SQLITE_OK) return bail(sqliteError(rc), {});
     if (configure(&derivedKey) != SQLITE_OK) return bail(Err::InvalidFile, {});
     rc = beginRead(lockWaitMs);
     if (!encrypted || desc_.cipher->generation() == keyGeneration_ || tries == 3) break;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    db_.exec("ROLLBACK");
+    db_.close();
   }
   if (derivedKey && (rc & 0xFF) == SQLITE_NOTADB) {
     // The key is wrong, or this SQLCipher stretches keys in another way, or the file
     // was replaced after its salt was read: the passphrase tells.
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    rc = db_.open(path, flags);
     if (rc != SQLITE_OK) return bail(sqliteError(rc), {});
     if (configure(nullptr) != SQLITE_OK) return bail(Err::InvalidFile, {});
     rc = beginRead(lockWaitMs);
@@ -582,7 +576,7 @@ int IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
   std::string format, fields, keys;
   {
     sqlite3_stmt* q = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT name, value FROM meta", -1, &q, nullptr);
+    rc = sqlite3_prepare_v2(db_.get(), "SELECT name, value FROM meta", -1, &q, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(q);
       int code = (rc & 0xFF) == SQLITE_NOTADB ? (encrypted ? Err::BadOwner : Err::InvalidFile)
@@ -621,9 +615,9 @@ int IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
     }
     if (!keyKindsFit()) return bail(Err::KeyFileRebuild, "a key holds a value of another kind than its field's");
   }
-  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
   if (wantWrite) {
-    if (sqlite3_db_readonly(db_, "main") == 1) return bail(Err::AccessDenied, {});
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) return bail(Err::AccessDenied, {});
     // Still a rollback journal, but emptied at each commit instead of made and deleted:
     // that spares every single committed write a directory sync and an unlink.
     exec("PRAGMA journal_mode=TRUNCATE");
@@ -652,7 +646,7 @@ bool IndexedDriver::keyKindsFit() {
     // Into a TEXT column SQLite turns every number into a text; only a blob stays.
     std::string other = c.column + (c.text ? ">=X''" : ">=''");
     sqlite3_stmt* q = nullptr;
-    int rc = sqlite3_prepare_v2(db_, ("SELECT 1 FROM rec INDEXED BY " + k.index + " WHERE " + k.member + " AND " + other + " LIMIT 1").c_str(), -1, &q, nullptr);
+    int rc = sqlite3_prepare_v2(db_.get(), ("SELECT 1 FROM rec INDEXED BY " + k.index + " WHERE " + k.member + " AND " + other + " LIMIT 1").c_str(), -1, &q, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(q);
     sqlite3_finalize(q);
     if (rc == SQLITE_ROW) return false;
@@ -663,7 +657,7 @@ bool IndexedDriver::keyKindsFit() {
 // A connection opened before the file's key changed is on the file as it was then: it
 // opens the file again, with the key in force, keeping its place and its sequence.
 int IndexedDriver::keyCurrent() {
-  if (!db_ || !desc_.cipher || desc_.cipher->generation() == keyGeneration_) return Err::None;
+  if (!db_.isOpen() || !desc_.cipher || desc_.cipher->generation() == keyGeneration_) return Err::None;
   if (txn_) return fail(Err::NoTransaction, "the file's key changed inside a transaction");
   int mode = mode_;
   std::int64_t current = current_;
@@ -678,13 +672,13 @@ int IndexedDriver::keyCurrent() {
 }
 
 int IndexedDriver::open(int mode) {
-  if (db_) closeDb();
+  if (db_.get()) closeDb();
   detail_.clear();
   return openDb(path(), mode, true);
 }
 
 int IndexedDriver::create() {
-  if (db_) closeDb();
+  if (db_.get()) closeDb();
   std::string target = path();
   std::string tmp = target + ".qbnew";
   ::unlink(tmp.c_str());
@@ -695,7 +689,7 @@ int IndexedDriver::create() {
   if (::access(dir.c_str(), W_OK) != 0) return fail(Err::AccessDenied, dir);
 
   if (int e = createPrivateFile(tmp)) return fail(errnoToError(e), tmp);
-  int rc = sqlite3_open_v2(tmp.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = db_.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   int code = Err::None;
   if (rc == SQLITE_OK) rc = configure();
   if (rc == SQLITE_OK && !desc_.cipher) rc = exec("PRAGMA page_size=4096");
@@ -712,10 +706,9 @@ int IndexedDriver::create() {
   }
   if (rc != SQLITE_OK) {
     code = sqliteError(rc);
-    detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    detail_ = db_.isOpen() ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc);
   }
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  db_.close();
   if (code != Err::None) {
     ::unlink(tmp.c_str());
     return code;
@@ -783,7 +776,7 @@ int IndexedDriver::add() {
   bindRecord(st);
   rc = stepDone(st);
   if (rc != SQLITE_OK) return sqlFail(rc);
-  current_ = sqlite3_last_insert_rowid(db_);
+  current_ = sqlite3_last_insert_rowid(db_.get());
   ++generation_;
   return Err::None;
 }
@@ -860,7 +853,7 @@ int IndexedDriver::remove() {
   rc = stepDone(st);
   if (rc != SQLITE_OK) return sqlFail(rc);
   ++generation_;
-  bool gone = sqlite3_changes(db_) == 0;
+  bool gone = sqlite3_changes(db_.get()) == 0;
   current_ = 0;
   if (gone) return fail(Err::RecordNotAvailable, "the record is no longer in the file");
   return Err::None;
@@ -868,7 +861,7 @@ int IndexedDriver::remove() {
 
 int IndexedDriver::get(const Position& pos) {
   if (int r = keyCurrent()) return r;
-  if (!db_) return fail(Err::NotOpen);
+  if (!db_.isOpen()) return fail(Err::NotOpen);
   if (pos.row == 0) return fail(Err::RecordNotAvailable);
   int rc;
   sqlite3_stmt* st = stmt("SELECT " + selectList_ + " FROM rec WHERE _pos=?1", &rc);
@@ -889,7 +882,7 @@ int IndexedDriver::get(const Position& pos) {
 
 int IndexedDriver::get(const KeyDesc& key) {
   if (int r = keyCurrent()) return r;
-  if (!db_) return fail(Err::NotOpen);
+  if (!db_.isOpen()) return fail(Err::NotOpen);
   const KeyInfo* k = keyInfo(&key);
   if (!k) return fail(Err::BadRecord, "unknown key " + key.name);
   std::vector<KeyVal> vals = keyFromBuffer(*k);
@@ -918,7 +911,7 @@ int IndexedDriver::get(const KeyDesc& key) {
 
 std::int64_t IndexedDriver::records() {
   if (keyCurrent()) return -1;
-  if (!db_) return fail(Err::NotOpen), -1;
+  if (!db_.isOpen()) return fail(Err::NotOpen), -1;
   int rc;
   sqlite3_stmt* st = stmt("SELECT count(*) FROM rec", &rc);
   if (!st) return sqlFail(rc), -1;
@@ -931,7 +924,7 @@ std::int64_t IndexedDriver::records() {
 
 std::int64_t IndexedDriver::count(const CursorSpec& spec) {
   if (keyCurrent()) return -1;
-  if (!db_) return fail(Err::NotOpen), -1;
+  if (!db_.isOpen()) return fail(Err::NotOpen), -1;
   const KeyInfo* k = keyInfo(spec.key);
   std::string where = k ? k->member : "1";
   bool filtered = spec.filter && !spec.filter->where.empty();
@@ -1003,7 +996,7 @@ int IndexedDriver::query(const KeyInfo* k, const SqlFilter* filter, const SeqSta
                          bool back, int limit, std::vector<Row>& out, const RowSet* seen) {
   out.clear();
   if (int r = keyCurrent()) return r;
-  if (!db_) return fail(Err::NotOpen);
+  if (!db_.isOpen()) return fail(Err::NotOpen);
   // What the page is read from, for noticeOthers to tell a later commit by.
   if (dataVersion_ == -1) noticeOthers(true);
   std::vector<std::string> cols;
@@ -1112,7 +1105,7 @@ int IndexedDriver::query(const KeyInfo* k, const SqlFilter* filter, const SeqSta
 
 int IndexedDriver::build() {
   if (int r = keyCurrent()) return r;
-  bool wasOpen = db_ != nullptr;
+  bool wasOpen = db_.isOpen();
   if (wasOpen && readOnly_) return fail(Err::AccessDenied);
   if (wasOpen && txn_) return fail(Err::NoTransaction, "cannot rebuild keys inside a transaction");
   if (!wasOpen) {
@@ -1124,14 +1117,14 @@ int IndexedDriver::build() {
   std::vector<std::string> existing;
   {
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db_, "PRAGMA table_info(rec)", -1, &q, nullptr);
+    sqlite3_prepare_v2(db_.get(), "PRAGMA table_info(rec)", -1, &q, nullptr);
     while (q && sqlite3_step(q) == SQLITE_ROW)
       if (const char* n = reinterpret_cast<const char*>(sqlite3_column_text(q, 1))) existing.push_back(upper(n));
     sqlite3_finalize(q);
   }
   {
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='rec' AND sql IS NOT NULL", -1, &q, nullptr);
+    sqlite3_prepare_v2(db_.get(), "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='rec' AND sql IS NOT NULL", -1, &q, nullptr);
     while (q && sqlite3_step(q) == SQLITE_ROW)
       if (const char* n = reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) sql += "DROP INDEX " + quoteId(n) + ";";
     sqlite3_finalize(q);
@@ -1170,7 +1163,7 @@ int IndexedDriver::logout() {
   int rc = exec("BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return sqlFail(rc);
   setTxn(true);
-  changesAtBegin_ = sqlite3_total_changes(db_);
+  changesAtBegin_ = sqlite3_total_changes(db_.get());
   noticeOthers(true);
   // A frame's dirty pages stay in memory until its commit: spilling them mid-frame
   // encrypts and decrypts the same index pages again and again.
@@ -1179,14 +1172,14 @@ int IndexedDriver::logout() {
 }
 
 int IndexedDriver::commit() {
-  if (!db_) return fail(Err::NotOpen);
+  if (!db_.isOpen()) return fail(Err::NotOpen);
   if (!txn_) return fail(Err::NoTransaction, "no transaction is open");
   int rc;
-  if (sqlite3_total_changes(db_) - changesAtBegin_ > kInlineCommitChanges) {
+  if (sqlite3_total_changes(db_.get()) - changesAtBegin_ > kInlineCommitChanges) {
     // A pass's frame: encrypting and writing its pages takes a while, and the windows go
     // on meanwhile.
     LockWait wait;
-    do runOffThread([&] { rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); });
+    do runOffThread([&] { rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr); });
     while (rc == SQLITE_BUSY && wait.again(rc));
   } else {
     rc = exec("COMMIT");
@@ -1198,7 +1191,7 @@ int IndexedDriver::commit() {
 }
 
 int IndexedDriver::rollback() {
-  if (!db_) return fail(Err::NotOpen);
+  if (!db_.isOpen()) return fail(Err::NotOpen);
   if (!txn_) return fail(Err::NoTransaction, "no transaction is open");
   int rc = exec("ROLLBACK");
   setTxn(false);

@@ -18,6 +18,7 @@
 #include "platform/store/key_codec.h"
 #include "platform/store/row_set.h"
 #include "platform/store/share_lock.h"
+#include "platform/store/sql_connection.h"
 
 namespace pf::indexed {
 
@@ -56,11 +57,11 @@ class IndexedDriver final : public FileDriver {
   int open(int mode) override;
   int create() override;
   int close() override {
-    if (!db_) return Err::NotOpen;
+    if (!db_.isOpen()) return Err::NotOpen;
     closeDb();
     return Err::None;
   }
-  bool isOpen() const override { return db_ != nullptr; }
+  bool isOpen() const override { return db_.isOpen(); }
   int send(const std::string& option) override;
   std::unique_ptr<Cursor> cursor(const CursorSpec& spec) override;
   int get(const KeyDesc& key) override;
@@ -143,7 +144,7 @@ class IndexedDriver final : public FileDriver {
   std::string keysDecl() const;
   std::string tableSql() const;
   int writable() const {
-    if (!db_) return Err::NotOpen;
+    if (!db_.isOpen()) return Err::NotOpen;
     if (readOnly_) return Err::AccessDenied;
     return Err::None;
   }
@@ -163,7 +164,7 @@ class IndexedDriver final : public FileDriver {
   std::string selectList_;
   std::string insertSql_;
 
-  sqlite3* db_ = nullptr;
+  SqlConnection db_;
   ShareLock lock_;
   std::unordered_map<std::string, sqlite3_stmt*> stmts_;
   std::int64_t current_ = 0;

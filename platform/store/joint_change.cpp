@@ -11,6 +11,7 @@
 #include "platform/store/driver.h"
 #include "platform/store/sql_functions.h"
 #include "platform/store/connection.h"
+#include "platform/store/sql_connection.h"
 
 namespace pf {
 namespace {
@@ -88,14 +89,14 @@ struct Job {
   }
 
   void run() {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(dbs[0].path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqlConnection conn;
+    int rc = conn.open(dbs[0].path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    sqlite3* db = conn.get();
     bool derivedKey = false;
     if (rc == SQLITE_OK) rc = keyConnection(db, dbs[0].keyOrPlain(), derivedKeysProven() ? &derivedKey : nullptr);
     if (rc == SQLITE_OK) rc = registerFilterFunctions(db);
     if (rc != SQLITE_OK) {
       fail(rc, db, 0);
-      sqlite3_close_v2(db);
       return;
     }
     sqlite3_busy_timeout(db, kBusyWaitMs);
@@ -103,11 +104,10 @@ struct Job {
       rc = attachKeyed(db, dbs[i].path, dbs[i].schema, dbs[i].keyOrPlain());
       if (rc != SQLITE_OK) {
         fail(rc, db, i);
-        sqlite3_close_v2(db);
         return;
       }
     }
-    auto exec = [&](const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); };
+    auto exec = [&](const std::string& sql) { return conn.exec(sql); };
     exec(kCacheSize);
     // Rollback journals on every file: together with fully synchronous writes, they are
     // what makes the commit atomic across the files.
@@ -116,7 +116,6 @@ struct Job {
     rc = exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
       fail(rc, db, 0);
-      sqlite3_close_v2(db);
       return;
     }
     for (const auto& s : stmts) {
@@ -174,7 +173,6 @@ struct Job {
       exec("ROLLBACK");
       changed.clear();
     }
-    sqlite3_close_v2(db);
   }
 };
 

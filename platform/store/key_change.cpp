@@ -14,9 +14,11 @@
 
 #include "platform/core/errors.h"
 #include "platform/store/cipher.h"
+#include "platform/store/connection.h"
 #include "platform/store/driver.h"
 #include "platform/store/file.h"
 #include "platform/store/lock_wait.h"
+#include "platform/store/sql_connection.h"
 
 namespace pf {
 namespace {
@@ -60,61 +62,19 @@ int syncFolder(const std::string& dir) {
   return e;
 }
 
-void removeCopy(const std::string& copy) {
-  ::unlink(copy.c_str());
-  ::unlink((copy + "-journal").c_str());
+// A connection of its own to the file at `path`, keyed with `key`. `attaching`: files
+// attached to it may be new (an attach takes the main file's flags).
+int openKeyed(SqlConnection& c, const std::string& path, const CipherKey& key, int busyMs, bool attaching = false) {
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (attaching ? SQLITE_OPEN_CREATE : 0);
+  int rc = c.open(path, flags);
+  if (rc == SQLITE_OK) rc = keyConnection(c.get(), &key);
+  sqlite3_busy_timeout(c.get(), busyMs);
+  return rc;
 }
-
-// A connection of its own to the file at `path`, keyed with `key`.
-struct Connection {
-  sqlite3* db = nullptr;
-  Connection() = default;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  Connection(Connection&& o) noexcept : db(std::exchange(o.db, nullptr)) {}
-  // `attaching`: files attached to it may be new (an attach takes the main file's flags).
-  int open(const std::string& path, const CipherKey& key, int busyMs, bool attaching = false) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (attaching ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    if (rc == SQLITE_OK) rc = keyConnection(db, &key);
-    sqlite3_busy_timeout(db, busyMs);
-    return rc;
-  }
-  int exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
-  // The first column of the first row, as a number; -1 when the statement fails.
-  std::int64_t number(const std::string& sql, int* rc = nullptr) {
-    sqlite3_stmt* st = nullptr;
-    int r = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    std::int64_t v = -1;
-    if (r == SQLITE_OK) {
-      r = sqlite3_step(st);
-      if (r == SQLITE_ROW) v = sqlite3_column_int64(st, 0), r = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    if (rc) *rc = r;
-    return v;
-  }
-  std::string text(const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    std::string v;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
-      if (t) v = reinterpret_cast<const char*>(t);
-    }
-    sqlite3_finalize(st);
-    return v;
-  }
-  std::string message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
-  void close() {
-    if (db) sqlite3_close_v2(db);
-    db = nullptr;
-  }
-  ~Connection() { close(); }
-};
 
 struct Swap {
   std::string target, copy;
-  Connection old;  // still on the file being replaced, to shut it after the swap
+  SqlConnection old;  // still on the file being replaced, to shut it after the swap
 };
 
 // Writes `copy` as the whole of `file` under `next`, checking it reads back complete.
@@ -122,12 +82,12 @@ int copyUnderKey(Swap& s, const CipherKey& current, const CipherKey& next, std::
   removeCopy(s.copy);
   // The copy becomes the data file: it is made its owner's alone before SQLite fills it.
   if (int e = createPrivateFile(s.copy)) return why = std::strerror(e), errnoToError(e);
-  Connection& src = s.old;
-  if (src.open(s.target, current, 500, true) != SQLITE_OK) return why = src.message(), Err::BadOwner;
+  SqlConnection& src = s.old;
+  if (openKeyed(src, s.target, current, 500, true) != SQLITE_OK) return why = src.message(), Err::BadOwner;
   int rc;
   std::int64_t records = src.number("SELECT count(*) FROM rec", &rc);
   if (rc != SQLITE_OK) return why = src.message(), rc == SQLITE_NOTADB ? Err::BadOwner : Err::InvalidFile;
-  if (attachKeyed(src.db, s.copy, kSchema, &next) != SQLITE_OK) return why = src.message(), Err::AccessDenied;
+  if (attachKeyed(src.get(), s.copy, kSchema, &next) != SQLITE_OK) return why = src.message(), Err::AccessDenied;
   // Immediate: no writer of the file may be half-way while it is copied.
   rc = src.exec("BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) rc = src.exec(std::string("SELECT sqlcipher_export('") + kSchema + "')");
@@ -140,8 +100,8 @@ int copyUnderKey(Swap& s, const CipherKey& current, const CipherKey& next, std::
   }
   src.exec(std::string("DETACH ") + kSchema);
 
-  Connection check;
-  if (check.open(s.copy, next, 0) != SQLITE_OK) return why = check.message(), Err::FileSystemError;
+  SqlConnection check;
+  if (openKeyed(check, s.copy, next, 0) != SQLITE_OK) return why = check.message(), Err::FileSystemError;
   if (check.text("PRAGMA quick_check") != "ok" || check.number("SELECT count(*) FROM rec") != records)
     return why = "the copy under the new key is not complete", Err::FileSystemError;
   return Err::None;
@@ -150,8 +110,8 @@ int copyUnderKey(Swap& s, const CipherKey& current, const CipherKey& next, std::
 // The file a swap replaced may still be open elsewhere: emptied of its records, a late
 // write to it fails instead of going into a file nobody will read again. Without a
 // journal, since its journal's name is now the new file's.
-void shutReplaced(Connection& old) {
-  if (!old.db) return;
+void shutReplaced(SqlConnection& old) {
+  if (!old.isOpen()) return;
   if (old.exec("PRAGMA journal_mode=OFF") == SQLITE_OK && old.exec("BEGIN IMMEDIATE") == SQLITE_OK) {
     if (old.exec("DROP TABLE rec") == SQLITE_OK)
       old.exec("COMMIT");
@@ -306,8 +266,8 @@ KeyFit tryKey(const FileDesc& desc, const CipherKey& key) {
   if (::stat(path.c_str(), &st) != 0) return KeyFit::Missing;
   if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size % kCipherPageSize != 0 || plainHeader(path))
     return KeyFit::Damaged;
-  Connection c;
-  if (c.open(path, key, 500) != SQLITE_OK) return KeyFit::Damaged;
+  SqlConnection c;
+  if (openKeyed(c, path, key, 500) != SQLITE_OK) return KeyFit::Damaged;
   int rc;
   std::int64_t formats = c.number("SELECT count(*) FROM meta WHERE name='format'", &rc);
   // Only a key that decrypts the first page gets as far as a damaged page behind it.

@@ -12,25 +12,9 @@
 #include "platform/store/connection.h"
 #include "platform/store/driver.h"
 #include "platform/store/lock_wait.h"
+#include "platform/store/sql_connection.h"
 
 namespace pf {
-namespace {
-
-struct Connection {
-  sqlite3* db = nullptr;
-  ~Connection() {
-    if (db) sqlite3_close_v2(db);
-  }
-  int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-  std::string message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
-};
-
-void removeCopy(const std::string& to) {
-  ::unlink(to.c_str());
-  ::unlink((to + "-journal").c_str());
-}
-
-}  // namespace
 
 int onlineCopy(const FileDesc& desc, const std::string& from, const std::string& to, std::string& detail) {
   struct stat st {};
@@ -45,10 +29,10 @@ int onlineCopy(const FileDesc& desc, const std::string& from, const std::string&
   const bool encrypted = desc.cipher != nullptr;
 
   // Read-write where allowed: only a connection that may write plays back a hot journal.
-  Connection src;
+  SqlConnection src;
   int flags = (::access(from.c_str(), W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(from.c_str(), &src.db, flags, nullptr);
-  if (rc == SQLITE_OK) rc = configureConnection(src.db, desc);
+  int rc = src.open(from, flags);
+  if (rc == SQLITE_OK) rc = configureConnection(src.get(), desc);
   // The read transaction holds one snapshot for the whole copy; taking it waits for a
   // writer as every connection of the store does.
   LockWait wait;
@@ -71,14 +55,14 @@ int onlineCopy(const FileDesc& desc, const std::string& from, const std::string&
     detail = to;
     return errnoToError(e);
   }
-  Connection dst;
-  rc = sqlite3_open_v2(to.c_str(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  SqlConnection dst;
+  rc = dst.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   // The copy's key is the source's, so it opens as the source did when it was made.
-  if (rc == SQLITE_OK) rc = configureConnection(dst.db, desc);
+  if (rc == SQLITE_OK) rc = configureConnection(dst.get(), desc);
   if (rc == SQLITE_OK) {
-    sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
+    sqlite3_backup* b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
     if (!b) {
-      rc = sqlite3_errcode(dst.db);
+      rc = sqlite3_errcode(dst.get());
     } else {
       // Every page read, encrypted again and written, and the copy synced: the windows go
       // on meanwhile, and a writer of the file waits for the snapshot as it would anyway.
@@ -93,14 +77,12 @@ int onlineCopy(const FileDesc& desc, const std::string& from, const std::string&
   if (rc != SQLITE_OK) {
     detail = dst.message();
     src.exec("ROLLBACK");
-    sqlite3_close_v2(dst.db);
-    dst.db = nullptr;
+    dst.close();
     removeCopy(to);
     return sqliteError(rc);
   }
   src.exec("ROLLBACK");
-  rc = sqlite3_close(dst.db);
-  dst.db = nullptr;
+  rc = dst.close();
   if (rc != SQLITE_OK) {
     detail = sqlite3_errstr(rc);
     removeCopy(to);

@@ -13,6 +13,7 @@
 
 #include "platform/store/cipher.h"
 #include "platform/store/file_key.h"
+#include "platform/store/sql_connection.h"
 
 namespace qbtest {
 
@@ -37,16 +38,13 @@ class LockHolder {
       // Its end of the release pipe closed, so that the parent's closing is seen.
       ::close(done[1]);
       ::close(ready[0]);
-      sqlite3* db = nullptr;
-      char c = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                       sqlite3_exec(db, (keyed + begin).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK
-                   ? 'y'
-                   : 'n';
+      pf::SqlConnection db;
+      char c = db.open(path, SQLITE_OPEN_READWRITE) == SQLITE_OK && db.exec(keyed + begin) == SQLITE_OK ? 'y' : 'n';
       (void)!::write(ready[1], &c, 1);
       pollfd p{done[0], POLLIN, 0};
       ::poll(&p, 1, holdMs);
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(db);
+      db.exec("ROLLBACK");
+      db.close();
       ::_exit(0);
     }
     ::close(ready[1]);
