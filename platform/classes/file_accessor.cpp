@@ -322,7 +322,6 @@ int FileAccessor::FileValidateFieldQuiet(int field) { return CheckFieldValue(fie
 int FileAccessor::FileFetchQuiet(const KeyDesc& key) { return runQuiet([&] { return FileFetch(key); }); }
 int FileAccessor::FileInsertQuiet() { return runQuiet([&] { return FileInsert(); }); }
 int FileAccessor::FileNextQuiet() { return runQuiet([&] { return FileNext(); }); }
-int FileAccessor::FileOpenQuiet() { return runQuiet([&] { return FileOpen(); }); }
 int FileAccessor::FilePreviousQuiet() { return runQuiet([&] { return FilePrevious(); }); }
 int FileAccessor::FilePrimeAutoIncQuiet() { return runQuiet([&] { return FilePrimeAutoInc(); }); }
 int FileAccessor::FileUpdateQuiet() { return runQuiet([&] { return FileUpdate(); }); }

@@ -89,7 +89,6 @@ class FileAccessor {
   int FileFetchQuiet(const KeyDesc& key);
   int FileInsertQuiet();
   int FileNextQuiet();
-  int FileOpenQuiet();
   int FilePreviousQuiet();
   int FilePrimeAutoIncQuiet();
   int FileUpdateQuiet();

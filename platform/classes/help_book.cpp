@@ -109,13 +109,13 @@ std::vector<std::string> words(const std::string& text) {
   std::string cur;
   for (unsigned char c : text) {
     if (wordByte(c)) {
-      cur += static_cast<char>(std::tolower(c));
+      cur += static_cast<char>(c);
     } else if (!cur.empty()) {
-      out.push_back(std::move(cur));
+      out.push_back(fold(cur));
       cur.clear();
     }
   }
-  if (!cur.empty()) out.push_back(std::move(cur));
+  if (!cur.empty()) out.push_back(fold(cur));
   return out;
 }
 

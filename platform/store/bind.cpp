@@ -4,19 +4,8 @@
 #include "platform/runtime/runtime.h"
 
 namespace pf {
-namespace {
 
-BindTable& threadTable() { return ctx().local<BindTable>(); }
-
-BindTable& (*tableProvider)() = &threadTable;
-
-}  // namespace
-
-void setBindTableProvider(BindTable& (*provider)()) {
-  tableProvider = provider ? provider : &threadTable;
-}
-
-BindTable& currentBindTable() { return tableProvider(); }
+BindTable& currentBindTable() { return ctx().local<BindTable>(); }
 
 void bind(const std::string& name, const BoundValue& value) {
   currentBindTable().names[upper(trim(name))] = value;

@@ -24,12 +24,10 @@ const BoundValue* findBound(const std::string& name);
 // Every field of a record buffer under its own name ("WEB:DESCRIPTION").
 void bindRecord(const FileDesc& desc, void* buffer);
 
-// One program thread's names, kept in its context (ctx().local<BindTable>()). Another
-// provider may be installed, e.g. by a test; nullptr restores the per-thread one.
+// One program thread's names, kept in its context (ctx().local<BindTable>()).
 struct BindTable {
   std::unordered_map<std::string, BoundValue> names;  // by upper-cased name
 };
-void setBindTableProvider(BindTable& (*provider)());
 BindTable& currentBindTable();
 
 }  // namespace pf

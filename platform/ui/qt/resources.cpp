@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QIcon>
 #include <QPixmap>
-#include <cctype>
 #include <map>
 
+#include "platform/core/strings.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/qt_view.h"
 
@@ -30,8 +30,7 @@ QString resourcePath(const std::string& name) {
 
 QCursor cursorFor(const std::string& name) {
   if (name.empty()) return QCursor(Qt::ArrowCursor);
-  std::string l = name;
-  for (auto& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string l = pf::lower(name);
   if (l == "sizens") return QCursor(Qt::SizeVerCursor);
   if (l == "sizewe") return QCursor(Qt::SizeHorCursor);
   if (l == "wait") return QCursor(Qt::WaitCursor);

@@ -237,6 +237,7 @@ TEST(HelpBook, TitlesTextAndSearch) {
       {"pass", {"b.htm"}},                // a word matches the words it begins
       {"database", {"a.htm"}},
       {"été", {"c.htm"}},
+      {"ÉTÉ", {"c.htm"}},                 // letter case of every letter
       {"restore", {}},                    // the title is not the page's text
       {"  ", {}},
   };
