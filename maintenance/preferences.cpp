@@ -5,7 +5,7 @@
 #include "data/dictionary.h"
 #include "data/globals.h"
 #include "maintenance/maintenance.h"
-#include "platform/classes/browse_manager.h"
+#include "platform/classes/drop_list_lookup.h"
 #include "platform/classes/error_manager.h"
 #include "platform/classes/file_accessor.h"
 #include "platform/classes/window_controller.h"

@@ -7,6 +7,7 @@
 #include "data/dictionary.h"
 #include "data/globals.h"
 #include "platform/classes/browse_manager.h"
+#include "platform/classes/drop_combo_lookup.h"
 #include "platform/classes/error_manager.h"
 #include "platform/classes/ini_manager.h"
 #include "platform/classes/splitter_bar.h"

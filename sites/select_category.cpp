@@ -1,7 +1,7 @@
 #include "data/access.h"
 #include "data/dictionary.h"
 #include "data/globals.h"
-#include "platform/classes/browse_manager.h"
+#include "platform/classes/drop_combo_lookup.h"
 #include "platform/classes/window_controller.h"
 #include "platform/store/view.h"
 #include "sites/categories.h"

@@ -3,7 +3,7 @@
 #include "data/access.h"
 #include "data/dictionary.h"
 #include "data/globals.h"
-#include "platform/classes/browse_manager.h"
+#include "platform/classes/drop_combo_lookup.h"
 #include "platform/classes/error_manager.h"
 #include "platform/classes/window_controller.h"
 #include "platform/core/pictures.h"

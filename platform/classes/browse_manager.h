@@ -1,6 +1,5 @@
-// Lists over record views: the browse (one page of rows read from a view by keyset
-// paging, sort orders with filter parts, typing locators, update buttons) and the drop
-// lists and combos filled from a view.
+// The browse: one page of rows read from a record view by keyset paging, sort orders
+// with filter parts, typing locators, update buttons.
 //
 //   BrowseManager brw;
 //   brw.BrowseInit(win.feq("?BROWSE:1"), view, Relate_WSites(), controller);
@@ -40,11 +39,6 @@ struct BrowseRow {
   Position position;
   ListRow display;
 };
-
-// Raw bytes of a variable, and back.
-std::string bindingBytes(const Binding& b);
-void setBindingBytes(const Binding& b, const std::string& bytes);
-void clearBinding(const Binding& b);
 
 class BrowseManager : public WindowComponent {
  public:
@@ -175,121 +169,6 @@ class BrowseManager : public WindowComponent {
   bool readReported_ = false;  // one box for a page, however often its fill meets the error
   std::string locator_;
   bool killed_ = false;
-};
-
-// --- drop lists and combos --------------------------------------------------------------
-
-struct DropPair {
-  Binding field;    // the record field
-  Binding target;   // a row cell (display pairs: unused) or the variable that receives it
-  int cell = 0;     // display pairs: the row cell
-};
-
-struct DropRow {
-  std::vector<std::string> values;   // display pairs' texts
-  Position position;
-  ListRow display;
-};
-
-class DropListLookup : public WindowComponent {
- public:
-  ~DropListLookup() override;
-
-  void DropListInit(int listControl, View& view, FileRelations& relation, WindowController& window);
-  void DropAddDisplayField(const Binding& field, int cell = 0);
-  void DropAddUpdateField(const Binding& field, const Binding& target);
-  void ViewAddSortOrder(const KeyDesc* key) { order_ = key; }
-  void ViewSetFilter(const std::string& expression) { filter_ = expression; }
-
-  std::vector<DropPair> DISPLAYFIELDS;
-  std::vector<DropPair> UPDATEFIELDS;
-  WindowController* WINDOW = nullptr;
-  std::uint8_t DEFAULTFILL = 1;
-  std::uint8_t INITSYNCPAIR = 1;
-  std::uint8_t ALLOWRESET = 0;
-  int LISTCONTROL = 0, LISTFIELD = 0;
-  std::vector<DropRow> LISTQUEUE;
-  std::uint8_t LOADED = 0;
-  std::uint8_t WINDOWCOMPOPEN = 0;
-  View* VIEW = nullptr;
-  FileRelations* RELATION = nullptr;
-  int CHOICE = 0;   // the chosen row (the control may show a row while none is chosen)
-
-  virtual void DropKill();
-  // Every record the view reads is offered; false leaves it out.
-  virtual bool ValidateRecord() { return true; }
-  void Kill() override { DropKill(); }
-  void Reset(std::uint8_t force) override;
-  std::uint8_t ResetRequired() override;
-  std::uint8_t TakeEvent() override;
-  virtual bool DropAddRow(DropRow& row);
-  virtual bool DropRowIsCurrent();
-  // Loads the rows; answers the selected row (0: none).
-  virtual int DropLoadList(std::uint8_t force);
-  virtual void DropListTakeUpdate(DropRow& row);
-  virtual void DropTakeAccepted() {}
-  virtual std::uint8_t DropTakeEvent();
-  virtual void DropTakeNewSelection(int control) { DropApplySelection(control); }
-  virtual void DropApplySelection(int control);
-
- protected:
-  Window& win() { return WINDOW->win(); }
-  // The list's own load (the combo's DropLoadList adds its entry rules around it).
-  int loadRows(std::uint8_t force);
-  // Reads a row's record again; false when it is gone.
-  bool readRowRecord(int row);
-  void clearTargets();
-  void takeTargets();
-  void showRows();
-  int lastAdded_ = 0;   // where DropAddRow put the last row
-
- private:
-  const KeyDesc* order_ = nullptr;
-  std::string filter_;
-};
-
-class DropComboLookup : public DropListLookup {
- public:
-  void DropComboInit(const Binding& useField, int comboControl, View& view, FileRelations& relation,
-                     WindowController& window, std::uint8_t autoAdd, std::uint8_t syncView,
-                     std::uint8_t caseSensitive);
-
-  int ASKPROCEDURE = 0;
-  Binding USEFIELD;
-  int BUTTONFIELD = 0, ENTRYFIELD = 0;
-  std::uint8_t ENTRYCOMPLETION = 1;
-  std::uint8_t REMOVEDUPLICATESFLAG = 0;
-  std::uint8_t AUTOADDFLAG = 0;
-  std::uint8_t CONFIRMAUTOADDFLAG = 1;
-  std::uint8_t CASESENSITIVEFLAG = 0;
-  std::uint8_t SYNCRONIZEVIEWFLAG = 0;
-  std::string PROMPTCAPTION, PROMPTTEXT;
-  std::uint8_t ECON = 0;
-  std::string LASTENTRY;
-
-  void DropKill() override;
-  bool DropAddRow(DropRow& row) override;
-  bool DropRowIsCurrent() override;
-  int DropLoadList(std::uint8_t force) override;
-  void DropTakeAccepted() override;
-  std::uint8_t DropTakeEvent() override;
-  void DropApplySelection(int control) override;
-  // A typed text that matches no row: 0 when a record was added, else 5.
-  virtual std::uint8_t DropComboAsk();
-  // Whether `key` edits the entry.
-  virtual bool DropComboKeyValid(int key);
-
-  // The row (1-based) a text stands for: equal, or the next in order when it begins
-  // with the text; 0 for none.
-  int lookupText(const std::string& text) const;
-  // Completion for one keystroke (a view that reports keystrokes posts NewSelection for
-  // the combo with the key in the event's parameter).
-  void completeEntry(int key);
-
- private:
-  bool sameText(const std::string& a, const std::string& b) const;
-  // Selects characters [from, to) of the entry, the cursor at `to`.
-  void selectEntry(int from, int to);
 };
 
 }  // namespace pf

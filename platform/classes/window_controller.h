@@ -30,14 +30,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/classes/control_resizer.h"
 #include "platform/classes/help_controller.h"
+#include "platform/classes/toolbar_dispatcher.h"
+#include "platform/classes/window_codes.h"
+#include "platform/classes/window_component.h"
 #include "platform/runtime/events.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/window.h"
@@ -49,135 +52,9 @@ class FileAccessor;
 class FileRelations;
 struct AccessorState;
 class Window;
-class WindowController;
-
-// GLO:Request values.
-namespace Request {
-constexpr std::uint8_t None = 0;
-constexpr std::uint8_t Insert = 1;
-constexpr std::uint8_t Change = 2;
-constexpr std::uint8_t Delete = 3;
-constexpr std::uint8_t Select = 4;
-constexpr std::uint8_t View = 6;
-constexpr std::uint8_t Save = 7;
-}  // namespace Request
-
-// GLO:Response values; 0 is answered as Cancelled.
-namespace Response {
-constexpr std::uint8_t Completed = 1;
-constexpr std::uint8_t Cancelled = 2;
-}  // namespace Response
-
-// What handlers answer: 0 go on; LeaveLoop ends the event loop; Handled ends the
-// handling of the event without the platform's default action.
-namespace Answer {
-constexpr std::uint8_t Continue = 0;
-constexpr std::uint8_t LeaveLoop = 3;
-constexpr std::uint8_t Handled = 5;
-}  // namespace Answer
 
 // The pale yellow of the entry that has the focus.
 constexpr std::int32_t FocusHighlightColor = 0xCAFFFF;
-
-// A browse, drop list or other object that lives inside a window and takes its events.
-class WindowComponent {
- public:
-  virtual ~WindowComponent() = default;
-  virtual void Kill() {}
-  virtual void Reset(std::uint8_t /*force*/) {}
-  // 1 when the window should be refreshed after the last event.
-  virtual std::uint8_t ResetRequired() { return 0; }
-  virtual void SetAlerts() {}
-  // Sees every event the window handles; non-zero ends its handling with that answer.
-  virtual std::uint8_t TakeEvent() { return 0; }
-  // Copies the component's controls into its fields.
-  virtual void Update() {}
-  // Shows the component's fields in its controls.
-  virtual void UpdateWindow() {}
-};
-
-// Hands a frame's toolbar buttons to whichever object wants them.
-class ToolbarDispatcher {
- public:
-  virtual ~ToolbarDispatcher() = default;
-  void Init(Window& window);
-  void Kill();
-  // An object that takes toolbar buttons it knows (the last added is asked first).
-  void AddTarget(std::function<bool(int control)> target);
-  // True when a target handled the accepted control.
-  virtual bool TakeEvent(int control);
-  // Whether the control sits on the window's toolbar.
-  bool IsToolbarControl(int control) const;
-
- private:
-  Window* window_ = nullptr;
-  std::vector<std::function<bool(int)>> targets_;
-};
-
-// Window resize strategies.
-namespace Resize {
-constexpr int Anchor = 1;   // controls keep their distance to the nearest edges; sizes stay
-constexpr int Spread = 2;   // controls spread with the window; containers grow
-}  // namespace Resize
-
-// Per-control strategies, one per axis.
-namespace ResizePos {
-constexpr int Fixed = 0;     // keeps its distance to the left (top) edge
-constexpr int Move = 1;      // keeps its distance to the right (bottom) edge
-constexpr int Scale = 2;     // moves in proportion
-constexpr int Nearest = 3;   // Fixed or Move by the edge it is nearer to
-}  // namespace ResizePos
-namespace ResizeSize {
-constexpr int Fixed = 0;     // keeps its size
-constexpr int Grow = 1;      // grows by what the window grew
-constexpr int Scale = 2;     // grows in proportion
-}  // namespace ResizeSize
-
-class ControlResizer {
- public:
-  virtual ~ControlResizer();
-
-  // On the calling thread's top window, or `window` when given. `setMinSize` makes the
-  // designed size the window's minimum size, `setMaxSize` its maximum size.
-  void ResizeInit(int strategy, std::uint8_t setMinSize, std::uint8_t setMaxSize,
-                  Window* window = nullptr);
-  // Takes the window's and every control's present geometry as the new reference.
-  virtual void ResizeReset();
-  // Fits every control to the window's present size.
-  virtual std::uint8_t ResizeApply();
-  // One control (0: all).
-  virtual std::uint8_t ResizeApplyTo(int control);
-  // Gives every control the default strategies of its kind.
-  virtual void ResizeSetParentDefaults();
-  void ResizeSetStrategy(int control, int xStrategy, int yStrategy, int widthStrategy,
-                         int heightStrategy);
-  // Position and size strategy applied to both axes.
-  void ResizeSetStrategy(int control, int position, int size) {
-    ResizeSetStrategy(control, position, position, size, size);
-  }
-  void Kill();
-
-  // Runs at the end of every ResizeApply (the window's focus highlight uses it).
-  std::function<void()> afterApply;
-  Window* window() const { return window_; }
-  int strategy() const { return strategy_; }
-
- private:
-  struct Item {
-    int x = 0, y = 0, w = 0, h = 0;
-    int xs = ResizePos::Fixed, ys = ResizePos::Fixed;
-    int ws = ResizeSize::Fixed, hs = ResizeSize::Fixed;
-  };
-  // Where the control stands at a window size; false when it would leave the window.
-  bool place(const Item& item, int width, int height, int& x, int& y, int& w, int& h) const;
-  void applyOne(int control, const Item& item, int width, int height);
-  void keepControlsShown();
-  Window* window_ = nullptr;
-  int strategy_ = 0;
-  int refW_ = 0, refH_ = 0;
-  int designMinW_ = 0, designMinH_ = 0;
-  std::map<int, Item> items_;
-};
 
 class WindowController {
  public:

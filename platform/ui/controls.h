@@ -3,7 +3,9 @@
 // 0x00BBGGRR with -1 for the default.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +156,12 @@ struct Control {
            kind == Kind::DropCombo;
   }
 };
+
+// Whether the control (null: none) is of one of the kinds.
+inline bool kindIs(const Control* c, std::initializer_list<Kind> kinds) {
+  if (!c) return false;
+  return std::find(kinds.begin(), kinds.end(), c->kind) != kinds.end();
+}
 
 struct WindowAttrs {
   std::string name;        // the procedure

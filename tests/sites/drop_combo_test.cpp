@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/access.h"
-#include "platform/classes/browse_manager.h"
+#include "platform/classes/drop_combo_lookup.h"
 #include "platform/ui/layout.h"
 #include "tests/sites/sites_fixture.h"
 
