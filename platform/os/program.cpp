@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "platform/os/help_window.h"
+#include "platform/report/qt/report_output_qt.h"
 #include "platform/ui/qt/qt_view.h"
 
 namespace pf {
@@ -42,7 +43,9 @@ void runOnDesktop(Procedure main) {
   // The help window must not keep the program alive once the frame is gone.
   QApplication::setQuitOnLastWindowClosed(false);
   installQtHelpViewer();
+  qt::installReportOutput();
   qt::runProgram(std::move(main));
+  qt::uninstallReportOutput();
   closeQtHelpViewer();
   QCoreApplication::instance()->removeEventFilter(&guard);
 }

@@ -1,4 +1,5 @@
-// Runs the program on the desktop: the Qt application, the view, the help window.
+// Runs the program on the desktop: the Qt application, the view, reports drawn with Qt, the
+// help window.
 #pragma once
 
 #include "platform/runtime/runtime.h"

@@ -1,55 +1,18 @@
 #include "platform/report/previewer.h"
 
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
-#include <QScrollArea>
-#include <QWidget>
-
 #include <algorithm>
 
 #include "platform/core/strings.h"
 #include "platform/core/value.h"
 #include "platform/report/print.h"
-#include "platform/report/render.h"
+#include "platform/report/report_output.h"
 #include "platform/runtime/message.h"
-#include "platform/ui/qt/qt_view.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
 namespace pf {
 
 namespace {
-
-// The pages drawn into the page area's widget, when the Qt view shows the window. False
-// when the view has not made that widget yet.
-bool paintPages(Window& w, const PageSource& doc, int first, int across, int down, int zoom) {
-  QWidget* area = qt::controlWidget(w.id(), w.feq("?PREVIEW:PAGEAREA"));
-  if (!area) return !viewObserver();
-  // The pages take the whole client area below the buttons, whatever the window's size.
-  QWidget* client = area->parentWidget() ? area->parentWidget() : area;
-  auto* scroll = client->findChild<QScrollArea*>("qb_preview_scroll");
-  if (!scroll) {
-    scroll = new QScrollArea(client);
-    scroll->setObjectName("qb_preview_scroll");
-    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setBackgroundRole(QPalette::Dark);
-    auto* label = new QLabel;
-    label->setObjectName("qb_preview_pages");
-    scroll->setWidget(label);
-    scroll->show();
-  }
-  if (client == area)
-    scroll->setGeometry(area->rect());
-  else
-    scroll->setGeometry(0, area->y(), client->width(), std::max(1, client->height() - area->y()));
-  scroll->raise();
-  auto* label = scroll->findChild<QLabel*>("qb_preview_pages");
-  QImage img = renderSpread(doc, first - 1, across, down, zoom);
-  label->setPixmap(QPixmap::fromImage(img));
-  label->resize(img.size());
-  return true;
-}
 
 int number(const std::string& text) { return static_cast<int>(toNumber(text)); }
 
@@ -73,7 +36,8 @@ void ReportPreviewer::show(Window& w, const PageSource& pages) {
   w.setText(w.feq("?PREVIEW:DOWN"), std::to_string(down_));
   w.setText(w.feq("?PREVIEW:ZOOM"), std::to_string(zoom_));
   showCount(w, pages);
-  unpainted_ = !paintPages(w, pages, page_, across_, down_, zoom_);
+  ReportOutput* output = reportOutput();
+  unpainted_ = output && !output->showPages(w, w.feq("?PREVIEW:PAGEAREA"), pages, page_, across_, down_, zoom_);
 }
 
 bool ReportPreviewer::askPages(const PageSource& pages) {

@@ -1,7 +1,8 @@
 // The print preview ("Report Preview"): a window of the calling program thread that shows
-// a report's pages and lets the user print them (all or chosen pages) or leave. Without
-// a display it is the same window model, so the test driver sees it and picks "Print"
-// (?PREVIEW:PRINT) or "Exit" (?PREVIEW:EXIT).
+// a report's pages and lets the user print them (all or chosen pages) or leave. The
+// installed ReportOutput draws the pages; without one it is the same window model with no
+// pages drawn, so the test driver sees it and picks "Print" (?PREVIEW:PRINT) or "Exit"
+// (?PREVIEW:EXIT).
 //
 // The preview may open while the report is still being laid out: `more` then lays out a
 // further slice on every turn of the preview's timer and says whether pages are still to

@@ -1,26 +1,17 @@
 #include "platform/report/print.h"
 
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrinter>
-
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <cctype>
-#include <type_traits>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/report/render.h"
-#include "platform/ui/qt/qt_view.h"
+#include "platform/report/report_output.h"
 #include "platform/runtime/message.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/ui.h"
@@ -42,29 +33,22 @@ std::vector<int> chosen(int n, const std::vector<int>& pages) {
   return out;
 }
 
-// Drawing needs a GUI application; a core one (the headless driver's) only records.
-bool canDraw() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
 constexpr int kCancelled = -2;
 constexpr int kNotStarted = -1;
-// How long one slice may paint before the windows get their turn.
-constexpr int kSliceMs = 40;
+// How long one slice may draw before the windows get their turn.
+constexpr auto kSlice = std::chrono::milliseconds(40);
 
-// Paints onto any paged device, one page of the source per device page. On a program
-// thread it paints in slices between the turns of a progress window whose Cancel stops it.
-template <class Device>
-int paint(Device& device, const PageSource& source, const std::vector<int>& pages) {
-  QPainter p;
-  if (!p.begin(&device)) return kNotStarted;
-  PageRenderer renderer(&device, device.resolution() / 25.4);
+// Draws one page of the source per document page; false when the user stopped it. On a
+// program thread it draws in slices between the turns of a progress window whose Cancel
+// stops it.
+bool drawAll(PageWriter& writer, const PageSource& source, const std::vector<int>& pages) {
   std::size_t next = 0;
-  auto paintNext = [&] {
-    if (next > 0) device.newPage();
-    renderer.render(p, source.page(pages[next] - 1));
+  auto drawNext = [&] {
+    writer.draw(source.page(pages[next] - 1));
     ++next;
   };
   if (!inProgramThread()) {
-    while (next < pages.size()) paintNext();
+    while (next < pages.size()) drawNext();
   } else {
     Window w("_PrintProgress_");
     std::uint8_t percent = 0;
@@ -79,9 +63,9 @@ int paint(Device& device, const PageSource& source, const std::vector<int>& page
           w.close();
           continue;
         }
-        QElapsedTimer slice;
-        slice.start();
-        while (next < pages.size() && (next == 0 || slice.elapsed() < kSliceMs)) paintNext();
+        const auto sliceStart = std::chrono::steady_clock::now();
+        while (next < pages.size() && (next == 0 || std::chrono::steady_clock::now() - sliceStart < kSlice))
+          drawNext();
         auto now = static_cast<std::uint8_t>(next * 100 / pages.size());
         if (now != percent) {
           percent = now;
@@ -94,23 +78,19 @@ int paint(Device& device, const PageSource& source, const std::vector<int>& page
     }
   }
   if (next < pages.size()) {
-    if constexpr (std::is_same_v<Device, QPrinter>) device.abort();
-    p.end();
-    return kCancelled;
+    writer.abort();
+    return false;
   }
-  p.end();
-  return 0;
+  writer.finish();
+  return true;
 }
 
-template <class Device>
-void setUp(Device& device, const PageSource& source) {
-  device.setPageSize(QPageSize(QSizeF(source.width, source.height), QPageSize::Millimeter));
-  device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  device.setTitle(QString::fromStdString(source.name));
+int print(std::unique_ptr<PageWriter> writer, const PageSource& source, const std::vector<int>& pages) {
+  if (!writer) return kNotStarted;
+  return drawAll(*writer, source, pages) ? 0 : kCancelled;
 }
 
-int pdf(const PageSource& source, const std::string& path, const std::vector<int>& list) {
-  if (!canDraw() || list.empty()) return kNotStarted;
+int pdf(ReportOutput& output, const PageSource& source, const std::string& path, const std::vector<int>& list) {
   // The report may hold logon IDs and passwords: only the owner reads it, as every file the
   // program makes. The writer then fills the file made here.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -121,21 +101,12 @@ int pdf(const PageSource& source, const std::string& path, const std::vector<int
     std::remove(path.c_str());
     return kNotStarted;
   }
-  int rc;
-  {
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setResolution(300);
-    setUp(writer, source);
-    rc = paint(writer, source, list);
-  }
+  // The writer is gone, and its file closed, before a failed one is removed.
+  int rc = print(output.startPdf(source, path), source, list);
   if (rc != 0) std::remove(path.c_str());
   return rc;
 }
 }  // namespace
-
-int writePdf(const ReportDocument& doc, const std::string& path, const std::vector<int>& pages) {
-  return pdf(pagesOf(doc), path, chosen(static_cast<int>(doc.pages.size()), pages));
-}
 
 PrintResult printDocument(const ReportDocument& doc, const std::vector<int>& pages) {
   return printPages(pagesOf(doc), pages);
@@ -146,15 +117,16 @@ PrintResult printPages(const PageSource& source, const std::vector<int>& pages) 
   if (list.empty()) return PrintResult::NothingToPrint;
   const PrinterChoice choice = printerChoice();
   PrintJob job{source.name, list, {}, {}, choice.copies, {source.name, source.width, source.height, {}}};
-  // Without a display nothing is drawn: the job keeps its pages instead.
+  // Without an output nothing is drawn: the job keeps its pages instead.
+  ReportOutput* output = reportOutput();
   bool recorded = true;
   int rc = 0;
   if (!choice.file.empty()) {
     job.output = choice.file;
     job.copies = 1;   // a PDF is one file, whatever the copies
-    if (canDraw()) {
+    if (output) {
       recorded = false;
-      rc = pdf(source, choice.file, list);
+      rc = pdf(*output, source, choice.file, list);
       if (rc == kNotStarted) return PrintResult::FileFailed;
     }
   } else {
@@ -163,22 +135,9 @@ PrintResult printPages(const PageSource& source, const std::vector<int>& pages) 
     job.printer = choice.printer.empty() ? offered.front() : choice.printer;
     if (std::find(offered.begin(), offered.end(), job.printer) == offered.end())
       return PrintResult::PrinterMissing;
-    if (canDraw() && viewObserver()) {
+    if (output && viewObserver()) {
       recorded = false;
-      // A printer object whose start failed cannot be set up again, so every job has one
-      // of its own with the set-up's settings.
-      const QPrinter& setUpPrinter = qt::printer();
-      QPrinter printer(QPrinter::HighResolution);
-      printer.setPrinterName(QString::fromStdString(job.printer));
-      printer.setPageLayout(setUpPrinter.pageLayout());
-      printer.setColorMode(setUpPrinter.colorMode());
-      printer.setDuplex(setUpPrinter.duplex());
-      printer.setCollateCopies(setUpPrinter.collateCopies());
-      printer.setPageOrder(setUpPrinter.pageOrder());
-      printer.setCopyCount(choice.copies);
-      printer.setDocName(QString::fromStdString(source.name));
-      printer.setFullPage(true);
-      rc = paint(printer, source, list);
+      rc = print(output->startPrinter(source, job.printer, choice.copies), source, list);
       if (rc == kNotStarted) return PrintResult::PrinterFailed;
     }
   }

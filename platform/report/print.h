@@ -1,7 +1,7 @@
 // Printing a report document: onto the printer the printer set-up chose, into the PDF file
-// it chose ("Print to File"), or (without a display) only recorded. Every job that went out
-// is recorded so that tests and the program can tell what was printed; only a recorded job
-// keeps its pages. On a program thread the pages go out in time slices under a progress
+// it chose ("Print to File"), or (without a ReportOutput) only recorded. Every job that went
+// out is recorded so that tests and the program can tell what was printed; only a recorded
+// job keeps its pages. On a program thread the pages go out in time slices under a progress
 // window with Cancel.
 #pragma once
 
@@ -44,9 +44,6 @@ enum class PrintResult {
 
 // Why a print onto `choice` could not start, as the box says it.
 [[nodiscard]] std::string printFailureText(PrintResult result, const PrinterChoice& choice);
-
-// Writes the pages into a PDF; needs a Qt GUI application. 0 done, -1 failed.
-int writePdf(const ReportDocument& doc, const std::string& path, const std::vector<int>& pages = {});
 
 // Print jobs go into this PDF instead of the printer ("" puts the printer back), as the
 // printer set-up's Print to File does.

@@ -21,6 +21,7 @@
 
 #include "data/access.h"
 #include "platform/report/print.h"
+#include "platform/report/qt/report_output_qt.h"
 #include "platform/runtime/testing.h"
 #include "platform/ui/qt/qt_view.h"
 #include "platform/ui/ui.h"
@@ -58,6 +59,7 @@ TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
   pf::testing::resetRuntime();
   pf::resetWindowLayer();
   pf::qt::install(false);
+  pf::qt::installReportOutput();
   pf::setPrintToFile(dir.file("report.pdf"));
   pf::start(
       [] {
@@ -96,6 +98,7 @@ TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
   EXPECT_EQ(count(pdf.str(), "/Type /Page\n") + count(pdf.str(), "/Type /Page\r") +
                 count(pdf.str(), "/Type /Page "),
             2);
+  pf::qt::uninstallReportOutput();
   pf::qt::uninstall();
   pf::testing::resetRuntime();
   pf::resetWindowLayer();
@@ -140,6 +143,7 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
   pf::testing::resetRuntime();
   pf::resetWindowLayer();
   pf::qt::install(false);
+  pf::qt::installReportOutput();
   pf::setDesktopPrinters({});
   const std::string pdf = dir.file("report.pdf");
   int thread = pf::start(
@@ -193,6 +197,7 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
     EXPECT_NE(page1.find(text), std::string::npos) << page1;
   }
   EXPECT_EQ(page1.find("Page 2"), std::string::npos);
+  pf::qt::uninstallReportOutput();
   pf::qt::uninstall();
   pf::testing::resetRuntime();
   pf::resetWindowLayer();
@@ -213,6 +218,7 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
   pf::testing::resetRuntime();
   pf::resetWindowLayer();
   pf::qt::install(false);
+  pf::qt::installReportOutput();
   const std::string pdf = dir.file("report.pdf");
   pf::setPrintToFile(pdf);
   int thread = pf::start(
@@ -247,6 +253,7 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
   EXPECT_FALSE(pf::threadAlive(thread));
   EXPECT_TRUE(pf::printJobs().empty());
   EXPECT_FALSE(std::ifstream(pdf).good()) << "the cancelled PDF is removed";
+  pf::qt::uninstallReportOutput();
   pf::qt::uninstall();
   pf::testing::resetRuntime();
   pf::resetWindowLayer();

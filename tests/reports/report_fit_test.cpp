@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/dates.h"
-#include "platform/report/render.h"
+#include "platform/report/qt/render.h"
 #include "reports/reports.h"
 #include "shell/procedures.h"
 #include "tests/reports/reports_fixture.h"

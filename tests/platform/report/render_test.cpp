@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/report/render.h"
+#include "platform/report/qt/render.h"
 #include "platform/report/report.h"
 #include "platform/ui/qt/fonts.h"
 

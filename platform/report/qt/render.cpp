@@ -1,4 +1,4 @@
-#include "platform/report/render.h"
+#include "platform/report/qt/render.h"
 
 #include <QFont>
 #include <QFontMetricsF>
