@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/dictionary.h"
@@ -80,8 +81,10 @@ class BackupWindow : public pf::WindowController {
 
   std::uint8_t OnAccepted() override {
     int c = win().field();
-    for (char letter : {'D', 'E', 'F', 'G', 'H'}) {
-      if (c == feq((std::string("?") + letter + "BUT").c_str())) {
+    static constexpr std::pair<char, const char*> driveButtons[] = {
+        {'D', "?DBUT"}, {'E', "?EBUT"}, {'F', "?FBUT"}, {'G', "?GBUT"}, {'H', "?HBUT"}};
+    for (auto [letter, button] : driveButtons) {
+      if (c == feq(button)) {
         LOC_DRIVELETTER = std::string(1, letter);
         win().select(feq("?STARTBUP"));
         win().display();

@@ -46,7 +46,8 @@ void PreviewSetIniManager(ReportPreviewer& preview, IniManager& ini) {
 ReportController::ReportController(const std::string& procedure)
     : WindowController(progressLayoutFor(procedure)) {
   ResizeStrategy = 0;
-  if (int f = win().feq("?PROGRESS:THERMOMETER")) win().bind(f, use(Progress));
+  // A procedure's own progress layout may go without the bar.
+  if (int f = win().feqIfAny("?PROGRESS:THERMOMETER")) win().bind(f, use(Progress));
 }
 
 ReportController::~ReportController() = default;
@@ -62,7 +63,7 @@ void ReportController::ReportInit(ProcessManager& process, Report* report, Repor
 
 std::uint8_t ReportController::ReportSetupBegin() {
   if (std::uint8_t rc = SetupBegin()) return rc;
-  FIRSTFIELD = win().feq("?PROGRESS:THERMOMETER");
+  FIRSTFIELD = win().feqIfAny("?PROGRESS:THERMOMETER");
   return 0;
 }
 

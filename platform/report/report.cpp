@@ -6,6 +6,7 @@
 
 #include "platform/core/pictures.h"
 #include "platform/core/strings.h"
+#include "platform/core/unknown_name.h"
 
 namespace pf {
 
@@ -113,6 +114,7 @@ bool Report::setText(const std::string& control, const std::string& text) {
   set(header_);
   set(footer_);
   for (ReportBand& b : details_) set(b);
+  if (!found) unknownName("text control", control, "report " + jobName_);
   return found;
 }
 
@@ -129,6 +131,7 @@ std::string Report::textOf(const std::string& control) const {
   if (find(header_, out) || find(footer_, out)) return out;
   for (const ReportBand& b : details_)
     if (find(b, out)) return out;
+  unknownName("control", control, "report " + jobName_);
   return {};
 }
 
@@ -220,7 +223,10 @@ int Report::print(const std::string& detail) {
   std::size_t found = details_.size();
   for (std::size_t i = 0; i < details_.size(); ++i)
     if (foldEqual(details_[i].name, detail)) found = i;
-  if (found == details_.size()) return -1;
+  if (found == details_.size()) {
+    unknownName("detail band", detail, "report " + jobName_);
+    return -1;
+  }
   const ReportBand& b = details_[found];
   if (pageOpen_ && cursor_ + b.h > detailTop + detailHeight + 1e-9) endPages();
   if (!pageOpen_) startPage();

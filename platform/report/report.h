@@ -108,7 +108,8 @@ class Report {
   ReportControl& pageNumber(ReportBand& band, const std::string& name, const std::string& picture,
                             double x, double y, double w, double h, Align align = Align::Left);
 
-  // A Text control's text ("?REPORTDATESTAMP"); false when there is no such control.
+  // A Text control's text ("?REPORTDATESTAMP"). A name the report lacks is a fault of the
+  // code (unknownName()); in a release build setText answers false and textOf "".
   bool setText(const std::string& control, const std::string& text);
   std::string textOf(const std::string& control) const;
 
@@ -118,7 +119,8 @@ class Report {
   bool isOpen() const { return open_; }
 
   // PRINT: lays the detail band out at the next free place, starting a page when it does
-  // not fit. 0 done; -1 when the report is not open or has no such detail.
+  // not fit. 0 done; -1 when the report is not open or (a release build) has no such
+  // detail, which the developer builds stop at as with setText.
   int print(const std::string& detail);
   // Ends the page being filled (its footer is laid out now).
   void endPages();

@@ -139,7 +139,7 @@ Window& TestDriver::window(const std::string& in) {
 
 int TestDriver::feq(const std::string& control, const std::string& in) {
   Window& w = window(in);
-  int f = isNumber(control) ? std::stoi(control) : w.feq(control);
+  int f = isNumber(control) ? std::stoi(control) : w.feqIfAny(control);
   if (f == 0 || !w.control(f)) fail("find " + control + " in " + w.name());
   return f;
 }
@@ -236,11 +236,11 @@ void keystroke(Window& w, int feq, int key, const std::string& typed) {
 // --- actions ------------------------------------------------------------------------------
 void TestDriver::choose(const std::string& item, const std::string& in) {
   Window* w = &window(in);
-  int f = w->feq(item);
+  int f = w->feqIfAny(item);
   if (!f && in.empty()) {
     if (Window* frame = appFrame()) {
       w = frame;
-      f = w->feq(item);
+      f = w->feqIfAny(item);
     }
   }
   if (!f) fail("find the menu item " + item);

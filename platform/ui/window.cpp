@@ -7,6 +7,7 @@
 #include "platform/core/strings.h"
 #include "platform/core/pictures.h"
 #include "platform/core/secret.h"
+#include "platform/core/unknown_name.h"
 #include "platform/core/visible_text.h"
 #include "platform/core/value.h"
 #include "platform/ui/keys.h"
@@ -135,11 +136,17 @@ const Control& Window::needc(int feq) const {
 }
 const Control* Window::control(int feq) const { return findc(feq); }
 
-int Window::feq(std::string_view n) const {
+int Window::feqIfAny(std::string_view n) const {
   std::string l = lower(n);
   for (const auto& c : d_->controls)
     if (!c.name.empty() && lower(c.name) == l) return c.feq;
   return 0;
+}
+
+int Window::feq(std::string_view n) const {
+  int f = feqIfAny(n);
+  if (f == 0) unknownName("control", n, "window " + name());
+  return f;
 }
 
 int Window::highestFeq() const {
@@ -598,6 +605,7 @@ int Window::bind(std::string_view useName, const Binding& b) {
       if (d_->open) showValue(c);
       ++n;
     }
+  if (n == 0) unknownName("control using", useName, "window " + name());
   return n;
 }
 

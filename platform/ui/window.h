@@ -85,7 +85,10 @@ class Window {
   void update(int feq = 0);
 
   // --- controls -----------------------------------------------------------------------
-  int feq(std::string_view name) const;   // letter case ignored; 0 when absent
+  // Letter case ignored. A name the window lacks is a fault of the code (unknownName());
+  // where a control may be absent, as in code shared by several windows, ask feqIfAny.
+  int feq(std::string_view name) const;
+  int feqIfAny(std::string_view name) const;   // 0 when absent
   // nullptr when absent. The pointer holds until that control is destroyed, whatever other
   // controls are created or destroyed meanwhile.
   const Control* control(int feq) const;
@@ -119,7 +122,8 @@ class Window {
 
   // --- use variables -------------------------------------------------------------------
   void bind(int feq, const Binding& b);
-  // Binds every control whose use name is `useName`; returns how many.
+  // Binds every control whose use name is `useName`; returns how many. None is a fault of
+  // the code, as with feq().
   int bind(std::string_view useName, const Binding& b);
 
   // --- keys ---------------------------------------------------------------------------

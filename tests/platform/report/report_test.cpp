@@ -1,6 +1,10 @@
 // The report document model: bands laid out into pages, and page ranges.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/core/unknown_name.h"
+
 #include "platform/core/field.h"
 #include "platform/report/print.h"
 #include "platform/report/report.h"
@@ -67,11 +71,45 @@ TEST(ReportDocument, DetailsFillPagesWithHeaderAndFooterOnEach) {
   EXPECT_EQ(rule[0]->kind, pf::PageItem::Kind::Line);
 }
 
+// A name the code asks for and the report lacks stops the developer builds with the name
+// and the report; a release build carries on as if nothing had been found.
+TEST(ReportDocument, AnUnknownControlNameStopsTheProgramWithItsNameAndReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    std::function<bool(pf::Report&)> ask;   // what a release build answers: true
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a detail band", [](pf::Report& r) { return r.print("?DETAILS") == -1; },
+       "no detail band \\?DETAILS in report QZKB Report"},
+      {"a text to set", [](pf::Report& r) { return !r.setText("?STAMPS", "x"); },
+       "no text control \\?STAMPS in report QZKB Report"},
+      {"a field is no text to set", [](pf::Report& r) { return !r.setText("?NAME", "x"); },
+       "no text control \\?NAME in report"},
+      {"a text to read", [](pf::Report& r) { return r.textOf("?TITEL").empty(); },
+       "no control \\?TITEL in report QZKB Report"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Small s;
+    s.r.open();
+    if (pf::nameChecks())
+      EXPECT_DEATH(c.ask(s.r), c.says);
+    else
+      EXPECT_TRUE(c.ask(s.r));
+  }
+  Small s;
+  s.r.open();
+  EXPECT_TRUE(s.r.setText("?stamp", "10/12/2026")) << "letter case ignored";
+  EXPECT_EQ(s.r.textOf("?STAMP"), "10/12/2026");
+}
+
 TEST(ReportDocument, NothingPrintedMeansNoPageAndClosedReportPrintsNothing) {
   Small s;
   EXPECT_EQ(s.r.print("?DETAIL"), -1) << "not open";
   s.r.open();
-  EXPECT_EQ(s.r.print("?NOSUCHBAND"), -1);
+  if (!pf::nameChecks()) EXPECT_EQ(s.r.print("?NOSUCHBAND"), -1);
   s.r.endPages();
   EXPECT_TRUE(s.r.document().pages.empty());
   s.printRows(2);

@@ -56,7 +56,7 @@ TEST(Layout, ParsesWindowAndNumbersControlsInOrder) {
   EXPECT_EQ(w.feq("?NAME:PROMPT"), 1);
   EXPECT_EQ(w.feq("?loc:name"), 2);   // letter case ignored
   EXPECT_EQ(w.feq("?OK"), 8);
-  EXPECT_EQ(w.feq("?NOPE"), 0);
+  EXPECT_EQ(w.feqIfAny("?NOPE"), 0);
 
   const pf::Control* save = w.control(w.feq("?SAVE"));
   EXPECT_EQ(save->parent, w.feq("?FILE"));

@@ -6,7 +6,9 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/field.h"
+#include "platform/core/unknown_name.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/ui/ui_test_util.h"
@@ -225,6 +227,35 @@ TEST_F(FormTest, DriverRefusesWhatAUserCannotDo) {
   d.click("?OK");
   EXPECT_THROW(d.click("?CANCEL"), std::runtime_error);
   EXPECT_NE(d.snapshot().find("?CANCEL button \"&Cancel\" disabled"), std::string::npos) << d.snapshot();
+}
+
+// A name the code asks for and the window lacks stops the developer builds with the name
+// and the window; feqIfAny, for code that may meet a window without the control, answers 0.
+TEST(WindowNames, AnUnknownNameStopsTheProgramWithItsNameAndWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  pf::TestDriver d;
+  pf::Window w(pf::parseLayout(kForm));
+  std::int32_t age = 0;
+  EXPECT_EQ(w.feqIfAny("?NOPE"), 0);
+  EXPECT_EQ(w.feqIfAny("?loc:age"), w.feq("?LOC:AGE"));
+  EXPECT_NE(w.feq("?LOC:AGE"), 0);
+  struct Case {
+    const char* name;
+    std::function<bool()> ask;   // what a release build answers: true
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a control", [&] { return w.feq("?LOC:NAMES") == 0; }, "no control \\?LOC:NAMES in window Form"},
+      {"a use variable", [&] { return w.bind("LOC:AGES", pf::use(age)) == 0; },
+       "no control using LOC:AGES in window Form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (pf::nameChecks())
+      EXPECT_DEATH(c.ask(), c.says);
+    else
+      EXPECT_TRUE(c.ask());
+  }
 }
 
 TEST_F(FormTest, AHiddenWindowIsOffTheScreenUntilShownAgain) {
@@ -521,7 +552,7 @@ TEST(Controls, CreatingOrDestroyingOthersMovesNoControl) {
   EXPECT_EQ(w.control(w.feq("?LOC:NAME")), name);
   EXPECT_EQ(name->x, 40);
   EXPECT_EQ(name->w, 100);
-  EXPECT_EQ(w.control(w.feq("?NAME:PROMPT")), nullptr);
+  EXPECT_EQ(w.control(w.feqIfAny("?NAME:PROMPT")), nullptr);
 }
 
 // --- variables ------------------------------------------------------------------------------
