@@ -1,13 +1,17 @@
 // quillbox-drive: runs Quillbox headless in the current folder and plays a script of user
 // actions from standard input, printing after each step what the user would see.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/classes/report_controller.h"
@@ -16,13 +20,14 @@
 #include "platform/os/desktop.h"
 #include "platform/os/desktop_events.h"
 #include "platform/report/print.h"
+#include "platform/store/lock_wait.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/test_driver.h"
 #include "shell/main_program.h"
 
 namespace {
 
-const char* Help = R"help(usage: quillbox-drive [--date YYYY-MM-DD] [--time HH:MM] [--slice N] [--quiet] < script
+const char* Help = R"help(usage: quillbox-drive [--date YYYY-MM-DD] [--time HH:MM] [--slice N] [--quiet] [--lock-waits] < script
 
 Runs Quillbox without a display in the current folder (its data files, Drives.ini,
 Linkvue.ini) on a fake clock (default Thursday 10 December 2026, 9:00) and plays the
@@ -41,7 +46,9 @@ prints what the user then sees (with --quiet only what "show", "text", "status" 
   desktop opens ADDRESS            an address the program handed to the desktop (the
                                    driver's desktop takes every one and opens nothing)
 An action the user could not do (a disabled item, no such control, a window that takes no
-input) prints "user cannot: ..." and the script goes on. "(program ended)" closes the
+input) prints "user cannot: ..." and the script goes on. With --lock-waits the driver also
+prints "  waits for another program's lock" whenever the program begins to wait for one,
+so that another writer knows when to let go. "(program ended)" closes the
 output when the program ended by itself (Exit, a password refused); at the end of the
 script the driver ends it.
 
@@ -400,12 +407,39 @@ bool play(pf::TestDriver& d, const std::string& text, std::string& in, bool& pri
   return true;
 }
 
+// Watches the program's store calls from an OS thread of its own: a wait for a lock lasts
+// at least one of the store's moments, far longer than the watch's look.
+class LockWaitTeller {
+ public:
+  LockWaitTeller() : watcher_([this] { watch(); }) {}
+  ~LockWaitTeller() {
+    stop_ = true;
+    watcher_.join();
+  }
+  LockWaitTeller(const LockWaitTeller&) = delete;
+  LockWaitTeller& operator=(const LockWaitTeller&) = delete;
+
+ private:
+  void watch() {
+    bool waiting = false;
+    while (!stop_) {
+      const bool now = pf::lockWaiters() > 0;
+      if (now && !waiting) std::cout << "  waits for another program's lock\n" << std::flush;
+      waiting = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::thread watcher_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::int32_t day = pf::dateToDay(2026, 12, 10);
   std::int32_t time = 9 * 360000 + 1;
   bool quiet = false;
+  bool lockWaits = false;
   bool endedItself = false;
   int slice = 0;
   for (int i = 1; i < argc; ++i) {
@@ -423,6 +457,8 @@ int main(int argc, char** argv) {
       slice = std::atoi(argv[++i]);
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--lock-waits") {
+      lockWaits = true;
     } else {
       std::cerr << "quillbox-drive: unknown option " << a << " (try --help)\n";
       return 2;
@@ -436,6 +472,8 @@ int main(int argc, char** argv) {
   qb::installThreadHooks();
   qb::registerHelp();
   pf::setSliceRecordLimit(slice);
+  std::optional<LockWaitTeller> teller;
+  if (lockWaits) teller.emplace();
   d.run(qb::MainProgram, [&] {
     std::string in;
     settle(d);

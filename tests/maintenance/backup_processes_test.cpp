@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "tests/support/file_modes.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace qbtest {
 namespace {
@@ -85,26 +87,34 @@ ino_t inodeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The moments of a backup a kill comes at, each as the destination shows it from outside:
-// `staging` is the folder the copies are made in, `set` the backup folder, `oldSet` what
-// the backup folder was before.
+// How far a backup has come, as the destination shows it from outside: `staging` is the
+// folder the copies are made in, `set` the backup folder, `oldSet` what the backup folder
+// was before. A step once reached stays reached, however late a look comes.
+enum class Step { None, FolderMade, WebsitesBegun, WebsitesCopied, LastFileBegun, SetsSwapped, Complete };
+
+Step stepOf(const std::string& staging, const std::string& set, ino_t oldSet) {
+  // The set first: once it has changed places the old one may lie where the copies were.
+  if (inodeOf(set) != oldSet) return exists(staging) ? Step::SetsSwapped : Step::Complete;
+  if (exists(staging + "/Category.tps")) return Step::LastFileBegun;
+  if (exists(staging + "/Defaults.tps")) return Step::WebsitesCopied;
+  if (hasData(staging + "/wsites.tps")) return Step::WebsitesBegun;
+  return exists(staging) ? Step::FolderMade : Step::None;
+}
+
+// The kills: each comes at a random moment soon after the backup has reached its step.
 struct Moment {
   const char* what;
-  bool (*reached)(const std::string& staging, const std::string& set, ino_t oldSet);
+  Step step;
 };
 const Moment Moments[] = {
-    {"the folder for the copies made", [](const std::string& s, const std::string&, ino_t) { return exists(s); }},
-    {"the websites half copied",
-     [](const std::string& s, const std::string&, ino_t) { return hasData(s + "/wsites.tps"); }},
-    {"the websites copied",
-     [](const std::string& s, const std::string&, ino_t) { return exists(s + "/Defaults.tps"); }},
-    {"the last file begun",
-     [](const std::string& s, const std::string&, ino_t) { return exists(s + "/Category.tps"); }},
-    {"the two sets changed places",
-     [](const std::string&, const std::string& set, ino_t old) { return inodeOf(set) != old; }},
-    {"the backup complete",
-     [](const std::string& s, const std::string& set, ino_t old) { return inodeOf(set) != old && !exists(s); }},
+    {"the folder for the copies made", Step::FolderMade},
+    {"the websites half copied", Step::WebsitesBegun},
+    {"the websites copied", Step::WebsitesCopied},
+    {"the last file begun", Step::LastFileBegun},
+    {"the two sets changed places", Step::SetsSwapped},
+    {"the backup complete", Step::Complete},
 };
+constexpr int kMostMicrosAfter = 3000;
 
 class BackupProcesses : public ::testing::Test {
  protected:
@@ -144,19 +154,20 @@ TEST_F(BackupProcesses, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
   generate(30000);
   const std::string staging = usb + "/SitesBup.qbcopy", folder = usb + "/SitesBup";
 
+  std::mt19937 random(std::random_device{}());
   int leftToMend = 0, round = 0;
   for (const Moment& m : Moments) {
-    SCOPED_TRACE(m.what);
+    const int after = std::uniform_int_distribution<int>(0, kMostMicrosAfter)(random);
+    SCOPED_TRACE(std::string(m.what) + ", then " + std::to_string(after) + " us");
     addCategory("Round " + std::to_string(round++));
     std::pair<int, int> source = {countIn<WSitesRecord>(WSitesDesc(), "wsites.tps"),
                                   countIn<CategoryRecord>(CategoryDesc(), "Category.tps")};
     const ino_t oldSet = inodeOf(folder);
     auto p = readyToBackUp();
     p->send("click ?STARTBUP");
-    // Watched as closely as the machine allows; the kill follows at once.
-    bool came = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(came = m.reached(staging, folder, oldSet)) && std::chrono::steady_clock::now() < deadline) {}
+    ASSERT_TRUE(p->waitFor("> click ?STARTBUP")) << p->output();
+    const bool came = waitUntil([&] { return stepOf(staging, folder, oldSet) >= m.step; });
+    std::this_thread::sleep_for(std::chrono::microseconds(after));
     p->kill9();
     EXPECT_TRUE(came) << "the backup never got there";
     if (exists(staging)) ++leftToMend;
@@ -205,6 +216,7 @@ constexpr int kLot = 1000;
       if (!whole || f.commit() != 0) f.rollback();
       f.close();
     }
+    // Its pace between lots, not a wait for anything: the backup's lock waits get a turn.
     ::usleep(20 * 1000);
   }
 }
@@ -223,10 +235,8 @@ TEST_F(BackupProcesses, AnotherProgramWritingMeanwhileGetsNoHalfWrittenCopy) {
     }
   } stop{writer};
   // The backups start once the writer is at work, however slow the machine.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (countIn<WSitesRecord>(WSitesDesc(), "wsites.tps") <= 30000 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_GT(countIn<WSitesRecord>(WSitesDesc(), "wsites.tps"), 30000) << "the writer never committed a lot";
+  ASSERT_TRUE(waitUntil([] { return countIn<WSitesRecord>(WSitesDesc(), "wsites.tps") > 30000; }))
+      << "the writer never committed a lot";
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     backUpWhole();

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "data/dictionary.h"
 #include "platform/core/strings.h"
@@ -69,7 +68,7 @@ void quit(ChildProcess& program) {
 TEST(TwoWriters, ABrowseChangeThatWaitsForTheOtherWriterKeepsTheOthersChange) {
   TempDir dir;
   generate(5);
-  ChildProcess browse({QUILLBOX_DRIVE, "--quiet"});
+  ChildProcess browse({QUILLBOX_DRIVE, "--quiet", "--lock-waits"});
   play(browse, "row ?BROWSE:1 3");
   const WSitesRecord before = byDescription().at(2);
 
@@ -87,8 +86,7 @@ TEST(TwoWriters, ABrowseChangeThatWaitsForTheOtherWriterKeepsTheOthersChange) {
   ASSERT_EQ(other.put(), 0);
   const std::size_t from = browse.output().size();
   browse.send("click ?CLR5\nclipboard");
-  ASSERT_TRUE(browse.waitFor("> click ?CLR5")) << browse.output();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(browse.waitFor("> click ?CLR5\n  waits for another program's lock")) << browse.output();
   ASSERT_EQ(other.commit(), 0);
   other.close();
   waitForMarker(browse, from);
