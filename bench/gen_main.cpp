@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
   auto sites = qb::bench::makeWebsites(n, seed);
   std::string error;
   qb::bench::FrameStats stats;
-  int code = qb::bench::writeWebsites(sites, &error, &stats);
+  pf::Err code = qb::bench::writeWebsites(sites, &error, &stats);
   FreeThreadAccess();
-  if (code) {
+  if (code != pf::Err::None) {
     std::fprintf(stderr, "quillbox-gen: %s\n", error.c_str());
     return 1;
   }

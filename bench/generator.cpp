@@ -212,20 +212,32 @@ void fillRecord(const Website& w, WSitesRecord& rec) {
   rec.SiteNotes = w.notes;
 }
 
-int runFramed(pf::File& file, const std::function<int()>& step, FrameStats* stats, int timeSliceMs) {
+namespace {
+
+// Ends a failed frame: the error to report is the one that failed it, not the rollback's.
+pf::Err dropFrame(pf::File& file) {
+  pf::ErrorStatus failed = pf::currentErrorStatus();
+  (void)file.rollback();
+  pf::currentErrorStatus() = failed;
+  return failed.code != pf::Err::None ? failed.code : pf::Err::FileSystemError;
+}
+
+}  // namespace
+
+pf::Err runFramed(pf::File& file, const std::function<FrameStep()>& step, FrameStats* stats, int timeSliceMs) {
   using Clock = std::chrono::steady_clock;
   FrameStats local;
   FrameStats& s = stats ? *stats : local;
   std::int64_t perCycle = 1;
   for (;;) {
-    if (int e = file.logout()) return e;
+    if (pf::Err e = file.logout(); e != pf::Err::None) return e;
     ++s.frames;
     auto start = Clock::now();
     std::int64_t done = 0;
-    int last = 1;
+    FrameStep last = FrameStep::Written;
     for (;;) {
-      while (done < perCycle && (last = step()) == 1) ++done;
-      if (last != 1) break;
+      while (done < perCycle && (last = step()) == FrameStep::Written) ++done;
+      if (last != FrameStep::Written) break;
       std::int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
       std::int64_t slice = timeSliceMs;
       if (ms * 5 < slice * 4 && perCycle < (1 << 24)) perCycle *= 2;
@@ -234,54 +246,52 @@ int runFramed(pf::File& file, const std::function<int()>& step, FrameStats* stat
       break;
     }
     s.records += done;
-    if (last < 0) {
-      file.rollback();
-      return -last;
-    }
-    if (int e = file.commit()) {
-      file.rollback();
-      return e;
-    }
-    if (last == 0) return pf::Err::None;
+    if (last == FrameStep::Failed) return dropFrame(file);
+    if (file.commit() != pf::Err::None) return dropFrame(file);
+    if (last == FrameStep::Done) return pf::Err::None;
   }
 }
 
-int writeWebsites(const std::vector<Website>& sites, std::string* error, FrameStats* stats) {
+pf::Err writeWebsites(const std::vector<Website>& sites, std::string* error, FrameStats* stats) {
+  auto failed = [] { return pf::errorcode() != pf::Err::None ? pf::errorcode() : pf::Err::FileSystemError; };
   auto say = [&](const std::string& what) {
-    if (error) *error = what + ": error " + std::to_string(pf::errorcode()) + " " + pf::error() + " (" + pf::errorfile() + ")";
+    if (error) *error = what + ": error " + std::to_string(pf::errorNumber(pf::errorcode())) + " " + pf::error() + " (" + pf::errorfile() + ")";
   };
   if (!HasThreadAccess()) MakeThreadAccess();
   if (Relate_WSites().RelationOpen() != pf::Level::Benign) {
     say("cannot open the websites file");
-    return pf::errorcode() ? pf::errorcode() : pf::Err::FileSystemError;
+    return failed();
   }
   std::size_t next = 0;
-  int code = runFramed(WSites(), [&]() -> int {
-        if (next == sites.size()) return 0;
+  pf::Err code = runFramed(WSites(), [&] {
+        if (next == sites.size()) return FrameStep::Done;
         Access_WSites().FilePrimeRecord();
         fillRecord(sites[next++], *WEB);
-        if (Access_WSites().FileInsertQuiet() != pf::Level::Benign) return -(pf::errorcode() ? pf::errorcode() : pf::Err::FileSystemError);
-        return 1;
+        if (Access_WSites().FileInsertQuiet() != pf::Level::Benign) {
+          if (pf::errorcode() == pf::Err::None) pf::setError(pf::Err::FileSystemError, WSites().name());
+          return FrameStep::Failed;
+        }
+        return FrameStep::Written;
       }, stats);
-  if (code) say("cannot add a website");
+  if (code != pf::Err::None) say("cannot add a website");
 
   // The category file was counted open with the websites; its first use opens it.
   std::set<std::string> used;
   for (const auto& w : sites) used.insert(w.category);
   for (const auto& name : used) {
-    if (code) break;
+    if (code != pf::Err::None) break;
     CAT->CATEGORY = name;
     int found = Access_Category().FileFetchQuiet(CAT_CatKey());
     if (found == pf::Level::Benign) continue;
     if (found != pf::Level::Notify) {
-      code = pf::errorcode() ? pf::errorcode() : pf::Err::FileSystemError;
+      code = failed();
       say("cannot read the category file");
       break;
     }
     Access_Category().FilePrimeRecord();
     CAT->CATEGORY = name;
     if (Access_Category().FileInsertQuiet() != pf::Level::Benign) {
-      code = pf::errorcode() ? pf::errorcode() : pf::Err::FileSystemError;
+      code = failed();
       say("cannot add a category");
     }
   }

@@ -57,20 +57,22 @@ void fillRecord(const Website& w, WSitesRecord& rec);
 
 // Frames a run of writes the way a whole-file pass does: one transaction per timer
 // event, the batch doubling while it stays inside the 100-hundredths time slice and
-// halving when it overruns. `step` writes one record: 1 written, 0 no more, <0 failed.
-// Returns 0, or the first error code (of the step, the frame or its commit).
+// halving when it overruns. `step` writes one record; a step that fails leaves its
+// error in the thread's status. Returns Err::None, or the first error (of the step, the
+// frame or its commit), which the thread's status then holds.
+enum class FrameStep { Written, Done, Failed };
 struct FrameStats {
   int frames = 0;
   std::int64_t records = 0;
 };
-int runFramed(pf::File& file, const std::function<int()>& step, FrameStats* stats = nullptr,
-              int timeSliceMs = 1000);
+pf::Err runFramed(pf::File& file, const std::function<FrameStep()>& step, FrameStats* stats = nullptr,
+                  int timeSliceMs = 1000);
 
 // Adds n websites to wsites.tps in the current folder through the calling thread's
 // access objects (made when the thread has none), creating the file when missing, and
-// adds each category they use to Category.tps unless it is there already. Returns 0 or
-// a platform error code; `error` gets a line of explanation.
-int writeWebsites(const std::vector<Website>& sites, std::string* error = nullptr,
+// adds each category they use to Category.tps unless it is there already. Returns
+// Err::None or the error; `error` gets a line of explanation.
+pf::Err writeWebsites(const std::vector<Website>& sites, std::string* error = nullptr,
                   FrameStats* stats = nullptr);
 
 }  // namespace qb::bench

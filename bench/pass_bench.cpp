@@ -49,7 +49,7 @@ void makeData(int n) {
   std::vector<qb::bench::Website> sites = qb::bench::makeWebsites(n, 1);
   for (auto& s : sites) s.category = kCategories[0];
   std::string error;
-  if (qb::bench::writeWebsites(sites, &error) != 0) {
+  if (qb::bench::writeWebsites(sites, &error) != pf::Err::None) {
     std::fprintf(stderr, "pass_bench: %s\n", error.c_str());
     std::exit(1);
   }
@@ -59,10 +59,11 @@ void makeData(int n) {
   p.SHOWPWORDS = p.SHOWCATS = 1;
   p.DEFAULTCAT = "All Categories";
   pf::File def(DefaultsDesc(), &p);
-  def.create();
-  def.open();
-  def.add();
-  def.close();
+  if (def.create() != pf::Err::None || def.open() != pf::Err::None || def.add() != pf::Err::None ||
+      def.close() != pf::Err::None) {
+    std::fprintf(stderr, "pass_bench: %s: %s\n", pf::errorfile().c_str(), pf::error().c_str());
+    std::exit(1);
+  }
 }
 
 // The same rows as the export, written by the sqlcipher program: its own timer on the
@@ -109,16 +110,20 @@ bool answered(const std::string& text) {
 void colourSome() {
   if (Relate_WSites().RelationOpen() != pf::Level::Benign) return;
   pf::View v(WSites());
-  v.open();
-  WSites().logout();
+  if (v.open() != pf::Err::None || WSites().logout() != pf::Err::None) {
+    Relate_WSites().RelationClose();
+    return;
+  }
   int n = 0;
-  while (v.next() == 0)
+  bool written = true;
+  while (written && v.next() == pf::Err::None)
     if (++n % 6 == 0) {
       WEB->TEXTCOLOR = 2 + n % 7;
-      v.put();
+      written = v.put() == pf::Err::None;
     }
-  WSites().commit();
-  v.close();
+  // Colours not written only make the next reset's figure smaller.
+  (void)WSites().commit();
+  (void)v.close();
   Relate_WSites().RelationClose();
 }
 

@@ -40,7 +40,7 @@ constexpr int kRuns = 10;
 
 void makeData(int n) {
   std::string error;
-  if (qb::bench::writeWebsites(qb::bench::makeWebsites(n, 1), &error) != 0) {
+  if (qb::bench::writeWebsites(qb::bench::makeWebsites(n, 1), &error) != pf::Err::None) {
     std::fprintf(stderr, "report_bench: %s\n", error.c_str());
     std::exit(1);
   }

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   const std::int64_t n = argc > 1 ? std::atoll(argv[1]) : qb::bench::kDefaultWebsites;
   qb::bench::BenchFolder folder("quillbox-startup-bench");
   std::string error;
-  if (qb::bench::writeWebsites(qb::bench::makeWebsites(n, 1), &error) != 0) {
+  if (qb::bench::writeWebsites(qb::bench::makeWebsites(n, 1), &error) != pf::Err::None) {
     std::fprintf(stderr, "startup_bench: %s\n", error.c_str());
     return 1;
   }
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     figures.record("startup_ms", right ? s.frame : -1);
   }
 
-  if (ChangeProgramPassword(kPassword, &error) != 0) {
+  if (ChangeProgramPassword(kPassword, &error) != pf::Err::None) {
     std::fprintf(stderr, "startup_bench: the password could not be set: %s\n", error.c_str());
     return 1;
   }

@@ -41,7 +41,7 @@ const std::vector<Website>& sites() {
 }
 
 [[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": error " + std::to_string(pf::errorcode()) + " " + pf::error() +
+  throw std::runtime_error(what + ": error " + std::to_string(pf::errorNumber(pf::errorcode())) + " " + pf::error() +
                            " (" + pf::errorfile() + ") " + pf::currentErrorStatus().extra);
 }
 
@@ -54,7 +54,7 @@ double writeAll() {
   removeDataFiles();
   auto t = Clock::now();
   std::string error;
-  if (qb::bench::writeWebsites(sites(), &error) != 0) throw std::runtime_error(error);
+  if (qb::bench::writeWebsites(sites(), &error) != pf::Err::None) throw std::runtime_error(error);
   return msSince(t);
 }
 
@@ -106,14 +106,14 @@ void singleUpdate(benchmark::State& state) {
   std::vector<pf::Position> where;
   {
     pf::View v(WSites());
-    v.open();
-    while (v.next() == 0) where.push_back(v.position());
+    if (v.open() != pf::Err::None) fail("view");
+    while (v.next() == pf::Err::None) where.push_back(v.position());
   }
   qb::bench::Rng rng(7);
   for (auto _ : state) {
     pf::Position p = where[rng.below(static_cast<std::uint32_t>(where.size()))];
     auto t = Clock::now();
-    if (WSites().reget(p) != 0) fail("reget");
+    if (WSites().reget(p) != pf::Err::None) fail("reget");
     WEB->FAVOURITEYN = WEB->FAVOURITEYN ? 0 : 1;
     if (Relate_WSites().RelationUpdate() != pf::Level::Benign) fail("update");
     state.SetIterationTime(msSince(t) / 1000.0);
@@ -131,23 +131,24 @@ void framedUpdates(benchmark::State& state) {
     auto t = Clock::now();
     WSites().send("QUICKSCAN=on");
     pf::View v(WSites());
-    if (v.open() != 0) fail("view");
+    if (v.open() != pf::Err::None) fail("view");
     std::int64_t done = 0;
     qb::bench::FrameStats stats;
-    int r = qb::bench::runFramed(WSites(), [&]() -> int {
-          if (done == wanted) return 0;
-          int e = v.next();
+    pf::Err r = qb::bench::runFramed(WSites(), [&] {
+          using qb::bench::FrameStep;
+          if (done == wanted) return FrameStep::Done;
+          pf::Err e = v.next();
           if (e == pf::Err::RecordNotAvailable && done > 0) {
             v.set();
             e = v.next();
           }
-          if (e) return -e;
+          if (e != pf::Err::None) return FrameStep::Failed;
           WEB->TEXTCOLOR = WEB->TEXTCOLOR == 1 ? 2 : 1;
-          if ((e = v.put()) != 0) return -e;
+          if (v.put() != pf::Err::None) return FrameStep::Failed;
           ++done;
-          return 1;
+          return FrameStep::Written;
         }, &stats);
-    if (r) fail("framed update");
+    if (r != pf::Err::None) fail("framed update");
     WSites().send("QUICKSCAN=off");
     frames = stats.frames;
     state.SetIterationTime(msSince(t) / 1000.0);
@@ -163,14 +164,14 @@ void keyScan(benchmark::State& state) {
   WSites().send("QUICKSCAN=on");
   pf::View v(WSites());
   v.setOrder(keyByIndex(static_cast<int>(state.range(0))));
-  if (v.open() != 0) fail("view");
+  if (v.open() != pf::Err::None) fail("view");
   std::int64_t n = 0;
   for (auto _ : state) {
     auto t = Clock::now();
     v.set();
     n = 0;
-    int r;
-    while ((r = v.next()) == 0) ++n;
+    pf::Err r;
+    while ((r = v.next()) == pf::Err::None) ++n;
     if (r != pf::Err::RecordNotAvailable) fail("scan");
     state.SetIterationTime(msSince(t) / 1000.0);
   }
@@ -247,7 +248,7 @@ void pageFetch(benchmark::State& state) {
   const pf::KeyDesc* key = keyByIndex(static_cast<int>(state.range(0)));
   pf::View v(WSites());
   v.setOrder(key);
-  if (v.open() != 0) fail("view");
+  if (v.open() != pf::Err::None) fail("view");
   qb::bench::Rng rng(11);
   for (auto _ : state) {
     const Website& w = sites()[rng.below(static_cast<std::uint32_t>(sites().size()))];
@@ -256,7 +257,7 @@ void pageFetch(benchmark::State& state) {
     WEB->CATEGORY = w.category;
     v.setFromBuffer();
     for (int i = 0; i < 30; ++i)
-      if (int r = v.next()) {
+      if (pf::Err r = v.next(); r != pf::Err::None) {
         if (r != pf::Err::RecordNotAvailable) fail("page");
         break;
       }
@@ -269,7 +270,7 @@ void count(benchmark::State& state, const pf::KeyDesc* key, const char* filter, 
   pf::View v(WSites());
   v.setOrder(key);
   if (filter) v.setFilter("9Z", filter);
-  if (v.open() != 0) fail("view");
+  if (v.open() != pf::Err::None) fail("view");
   std::int64_t n = 0;
   for (auto _ : state) {
     auto t = Clock::now();

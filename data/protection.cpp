@@ -16,13 +16,14 @@ std::vector<const pf::FileDesc*> keyedFiles() { return {&WSitesDesc(), &AccessDe
 void remakeAccess() {
   AccessRecord rec;
   pf::File file(AccessDesc(), &rec);
-  file.create();
+  // One that cannot be made is reported by the first open of the password file.
+  (void)file.create();
 }
 
 }  // namespace
 
-int StartProtection(std::string* why) {
-  int code = pf::completeKeyChange(keyedFiles(), why);
+pf::Err StartProtection(std::string* why) {
+  pf::Err code = pf::completeKeyChange(keyedFiles(), why);
   DataKey().use(DataKey().with({}));
   return code;
 }
@@ -67,6 +68,6 @@ bool UseProgramPassword(std::string_view entry) {
   return true;
 }
 
-int ChangeProgramPassword(std::string_view password, std::string* why) {
+pf::Err ChangeProgramPassword(std::string_view password, std::string* why) {
   return pf::changeKey(keyedFiles(), DataKey(), DataKey().with(password), why);
 }

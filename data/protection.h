@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/errors.h"
+
 enum class Protection {
   None,        // the owner password opens the files
   Password,    // a program password is needed
@@ -15,9 +17,9 @@ enum class Protection {
 
 // Finishes or clears away a change of the password that a crash interrupted, and puts
 // the owner password alone in force. Run first at start, before the files are opened.
-// 0, or the error with `why` when what the crash left could not be settled (a journal
+// Err::None, or the error with `why` when what the crash left could not be settled (a journal
 // that is not the program's own is left alone, and so is every file it names).
-[[nodiscard]] int StartProtection(std::string* why = nullptr);
+[[nodiscard]] pf::Err StartProtection(std::string* why = nullptr);
 // What the files on disk need.
 Protection ProbeProtection();
 
@@ -27,5 +29,5 @@ Protection ProbeProtection();
 bool UseProgramPassword(std::string_view entry);
 
 // Re-keys wsites.tps and Access.tps with `password` (blank: the owner password alone),
-// both or neither. 0, or the error with what failed in `why`.
-int ChangeProgramPassword(std::string_view password, std::string* why = nullptr);
+// both or neither. Err::None, or the error with what failed in `why`.
+[[nodiscard]] pf::Err ChangeProgramPassword(std::string_view password, std::string* why = nullptr);

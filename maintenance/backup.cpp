@@ -129,7 +129,8 @@ class BackupWindow : public pf::WindowController {
     FULLDIRECTORYNAME = std::string(1, l) + ":\\SitesBup";
     std::string root = driveFolder(l);
     target_ = root.empty() ? std::string() : (root == "/" ? "" : root) + "/SitesBup";
-    if (!target_.empty() && !pf::fileExists(target_)) pf::makeDirectory(target_);
+    // One that cannot be made is reported when the set begins there.
+    if (!target_.empty() && !pf::fileExists(target_)) (void)pf::makeDirectory(target_);
     prepared_ = true;
     win().display(feq("?FULLDIRECTORYNAME"));
     return true;
@@ -147,20 +148,20 @@ class BackupWindow : public pf::WindowController {
     std::vector<const pf::FileDesc*> members;
     for (const BackupFile& f : BackupFiles) members.push_back(&f.desc());
     pf::BackupSet set(members);
-    if (target_.empty() || set.begin(target_) != 0) {
+    if (target_.empty() || set.begin(target_) != pf::Err::None) {
       copyError();
       return;
     }
     for (const BackupFile& f : BackupFiles) {
       fileName_ = f.desc().diskName;
-      if (pf::fileExists(fileName_) && set.add(f.desc()) != 0) {
+      if (pf::fileExists(fileName_) && set.add(f.desc()) != pf::Err::None) {
         copyError();
         return;
       }
       progress_ = f.progress;
       win().display();
     }
-    if (set.commit() != 0) {
+    if (set.commit() != pf::Err::None) {
       copyError();
       return;
     }

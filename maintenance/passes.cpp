@@ -35,7 +35,7 @@ class TaggingPass : public pf::ProcessManager {
       default: break;
     }
     std::uint8_t rc = pf::ProcessManager::ProcessRecord();
-    if (view().put() != 0) {
+    if (view().put() != pf::Err::None) {
       // What was written before stays written.
       ProcessEndFrame();
       pf::AppErrors.throwFile(pf::Msg::PutError, "Process:View");
@@ -88,7 +88,7 @@ class CsvPass : public pf::ProcessManager {
     std::uint8_t rc = pf::ProcessManager::ProcessRecord();
     CSV->URL = pf::trim(WEB->WEBADDRESS.str());
     ++GLO_CSVRecordCount;
-    if (SitesCSV().add() != 0) {
+    if (SitesCSV().add() != pf::Err::None) {
       // The first line that cannot be written ends the export (a full disk fails every
       // line after it); the file it was to replace stays as it was.
       ProcessEndFrame();
@@ -112,7 +112,7 @@ class CsvWindow : public pf::ReportController {
     GLO_CSVRecordCount = 0;
     // Each export replaces the last one whole, never appends to it: the lines go to a new
     // file that takes the old one's place when it is closed.
-    if (SitesCSV().replaceOnClose() != 0) pf::message("Error with " + pf::errorfile());
+    if (SitesCSV().replaceOnClose() != pf::Err::None) pf::message("Error with " + pf::errorfile());
     SetupFiles({&Relate_SitesCSV()});
     ReportOpen(Relate_WSites());
     CSV->URL.clear();
@@ -132,7 +132,7 @@ class CsvWindow : public pf::ReportController {
       Relate_WSites().RelationSetQuickScan(false);
       // SitesCSV closes last, and closing puts the new file in place.
       TearDownFiles();
-      if (!process.failed && pf::errorcode() != 0) {
+      if (!process.failed && pf::errorcode() != pf::Err::None) {
         pf::message("Error with " + pf::errorfile());
         process.failed = true;
       }

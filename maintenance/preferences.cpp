@@ -136,7 +136,7 @@ class PreferencesWindow : public pf::WindowController {
     if (CAT->CATEGORY.blank()) PREF->DEFAULTCAT = "All Categories";
     if (PREF->HOMEPAGE.blank()) GLO_HomePage.clear();
     std::vector<unsigned char> onFile;
-    int rc = Defaults().putIfUnchanged(RecordAsRead(), onFile);
+    pf::Err rc = Defaults().putIfUnchanged(RecordAsRead(), onFile);
     if (rc == pf::Err::FileChanged) {
       // Another program saved its preferences meanwhile: nothing is saved or put in force.
       restore(before);

@@ -107,7 +107,7 @@ class ViewSaveCsvWindow : public pf::TextViewerWindow {
       LOC_SaveFileName = chosen;
       LOC_TargetFile = pf::clip(LOC_SaveFileName);
       // The export is ours; the name the user chose is the file written, spelt exactly so.
-      if (pf::copyFileExactly(LOC_SourceFile, LOC_TargetFile) != 0) {
+      if (pf::copyFileExactly(LOC_SourceFile, LOC_TargetFile) != pf::Err::None) {
         pf::message("Problem saving? " + LOC_TargetFile + "||Try saving using a different file name. ", "Error...",
                     pf::Icon::RedCross);
         LOC_Saved = 0;
@@ -118,7 +118,8 @@ class ViewSaveCsvWindow : public pf::TextViewerWindow {
       if (LOC_Saved == 1) pf::message(LOC_TargetFile, "File saved...", pf::Icon::Information);
     }
     // The dialog may have moved the working folder; the data files are found by plain names.
-    pf::setCurrentDirectory(LOC_StartPath);
+    // The folder the program started in holds its lock file while it runs: it is there to go back to.
+    (void)pf::setCurrentDirectory(LOC_StartPath);
     win().select(feq("?CLOSE"));
   }
 

@@ -182,12 +182,12 @@ void MainFrame::preferenceBootstrap() {
   pf::File& file = Defaults();
   const int mode = pf::OpenMode::ReadWrite | pf::OpenMode::DenyWrite;
   // Every statement is checked: a failure is shown and the frame goes on with defaults.
-  auto check = [&](int rc) {
-    if (rc != 0) pf::message(fileError(file));
-    return rc == 0;
+  auto check = [&](pf::Err rc) {
+    if (rc != pf::Err::None) pf::message(fileError(file));
+    return rc == pf::Err::None;
   };
-  bool opened = false;
-  int rc = file.open(mode);
+  pf::Err rc = file.open(mode);
+  bool reported = false;
   if (rc == pf::Err::NoFile) {
     if (check(file.create()) && check(file.open(mode))) {
       primeDefaults();
@@ -195,14 +195,14 @@ void MainFrame::preferenceBootstrap() {
       check(file.close());
       rc = file.open(mode);
     } else {
-      rc = -1;
+      reported = true;
     }
   }
-  if (rc > 0) check(rc);
-  opened = rc == 0;
+  if (!reported) check(rc);
+  const bool opened = rc == pf::Err::None;
   if (opened) {
     file.set();
-    int read = file.next();
+    pf::Err read = file.next();
     if (read == pf::Err::RecordNotAvailable) {
       // A file without its record gets one.
       primeDefaults();

@@ -114,7 +114,7 @@ void CheckStartupPassword() {
     pf::halt(HaltUnreadable);
   }
   Access().set();
-  int rc = Access().next();
+  pf::Err rc = Access().next();
   Relate_Access().RelationClose();
   if (rc != pf::Err::None && rc != pf::Err::RecordNotAvailable) pf::halt(HaltUnreadable);
 }

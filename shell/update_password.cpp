@@ -61,9 +61,13 @@ class UpdatePasswordWindow : public pf::WindowController {
     Access().set();
     if (Access().next() != pf::Err::None) {
       *ACC = AccessRecord{};
-      Access().add();
-      Access().set();
-      if (Access().next() != pf::Err::None) pf::stopBox(pf::error());
+      // A failed add is shown with its own error, not the read's that would follow it.
+      if (Access().add() != pf::Err::None) {
+        pf::stopBox(pf::error());
+      } else {
+        Access().set();
+        if (Access().next() != pf::Err::None) pf::stopBox(pf::error());
+      }
     }
     if (applyMode())
       pf::message(
@@ -130,7 +134,8 @@ class UpdatePasswordWindow : public pf::WindowController {
       if (applied_) {
         pf::WaitCursor wait;
         ACC->PWORD.clear();
-        Relate_Access().RelationUpdate();
+        // A failed write is reported there; the key it does not hold changes all the same.
+        (void)Relate_Access().RelationUpdate();
       }
     }
     std::uint8_t rc = TearDownEnd();
@@ -146,7 +151,7 @@ class UpdatePasswordWindow : public pf::WindowController {
   // Both files under the new key, or neither: the message says when it failed.
   void rekey() {
     std::string why;
-    int code;
+    pf::Err code;
     {
       pf::WaitCursor wait;
       code = ChangeProgramPassword(newPassword_.view(), &why);

@@ -489,9 +489,9 @@ void BrowseWebsitesWindow::keepColumnWidths() {
 void BrowseWebsitesWindow::SaveColumnWidths() {
   pf::File& f = Defaults();
   std::string failed;
-  auto step = [&](int code) {
-    if (code != 0 && failed.empty()) failed = pf::errorfile().empty() ? f.name() : pf::errorfile();
-    return code == 0;
+  auto step = [&](pf::Err code) {
+    if (code != pf::Err::None && failed.empty()) failed = pf::errorfile().empty() ? f.name() : pf::errorfile();
+    return code == pf::Err::None;
   };
   if (step(f.open(pf::OpenMode::ReadWrite | pf::OpenMode::DenyWrite))) {
     f.set();
@@ -535,7 +535,8 @@ void BrowseWebsitesWindow::changeSelected(F change, bool refresh) {
   if (!brw.BrowseHasRecords()) return;
   if (brw.BrowseUpdateViewRecord()) {
     // Changed as it is on file once the write holds the file, not as it was read.
-    Relate_WSites().RelationUpdate(std::function<void()>(change));
+    // A write that fails is reported there; the list then shows the record as the file holds it.
+    (void)Relate_WSites().RelationUpdate(std::function<void()>(change));
   } else {
     // Not read again (another program holds the file, or the record is gone): not
     // changed, and the user is told so as for a write that fails.
@@ -717,12 +718,12 @@ bool searchMatches(const std::string& word) {
 bool BrowseWebsitesWindow::listHolds(const std::string& word) {
   pf::View all(WSites());
   all.setFilter("1", brw.VIEW->filter());
-  if (all.open() != 0) return true;
+  if (all.open() != pf::Err::None) return true;
   Relate_WSites().RelationSetQuickScan(true);
-  int r = 0;
+  pf::Err r = pf::Err::None;
   bool holds = false;
   pf::TurnGiver turns;
-  while (!holds && (r = all.next()) == 0) {
+  while (!holds && (r = all.next()) == pf::Err::None) {
     holds = searchMatches(word);
     turns.give();
   }
@@ -752,9 +753,9 @@ void BrowseWebsitesWindow::searchSkip(bool down, const std::string& word) {
   std::int64_t passed = 0;
   pf::Position last, before;  // the ends of the last two pages passed
   bool found = false;
-  int r;
+  pf::Err r;
   pf::TurnGiver turns;
-  while ((r = down ? v.next() : v.previous()) == 0) {
+  while ((r = down ? v.next() : v.previous()) == pf::Err::None) {
     turns.give();
     if (v.position().row == edge.row) continue;
     if (searchMatches(word)) {

@@ -106,7 +106,7 @@ class DeleteCategoryWindow : public pf::ReportController {
     bool preferences = defaultsNameOldCategory();
     if (preferences)
       change.rewrite(Defaults(), DefaultsDesc().fieldIndex("PREF:DEFAULTCAT"), values.oldCategory, values.category);
-    if (change.commit() != 0) {
+    if (change.commit() != pf::Err::None) {
       failed_ = true;
       outcome.recordChanged = pf::errorcode() == pf::Err::FileChanged;
       RESPONSE = pf::Response::Cancelled;
@@ -123,7 +123,7 @@ class DeleteCategoryWindow : public pf::ReportController {
     if (!Defaults().isOpen()) return false;
     pf::AccessorState kept = Access_Defaults().FileSaveState();
     Defaults().set();
-    bool names = Defaults().next() == 0 && pf::foldEqual(PREF->DEFAULTCAT.clip(), pf::clip(values.oldCategory));
+    bool names = Defaults().next() == pf::Err::None && pf::foldEqual(PREF->DEFAULTCAT.clip(), pf::clip(values.oldCategory));
     Access_Defaults().FileRestoreState(kept);
     return names;
   }

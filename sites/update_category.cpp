@@ -33,12 +33,12 @@ bool categoryNameTaken(const std::string& name, const pf::Position& except) {
   bool taken = false;
   pf::View names(Category());
   names.setOrder(&CAT_CatKey());
-  if (names.open() == 0) {
+  if (names.open() == pf::Err::None) {
     CAT->CATEGORY = name;
     names.setFromBuffer();
-    while (!taken && names.next() == 0 && pf::foldEqual(CAT->CATEGORY.clip(), pf::clip(name)))
+    while (!taken && names.next() == pf::Err::None && pf::foldEqual(CAT->CATEGORY.clip(), pf::clip(name)))
       taken = names.position().row != except.row;
-    names.close();
+    (void)names.close();  // an open view always closes
   }
   Access_Category().FileRestoreState(kept);
   return taken;
@@ -90,7 +90,8 @@ class UpdateCategoryWindow : public pf::WindowController {
                    (ORIGINALREQUEST == pf::Request::Insert || ORIGINALREQUEST == pf::Request::Change);
     pf::Position pos = written ? Category().position() : pf::Position{};
     if (std::uint8_t rc = WindowController::TearDown()) return rc;
-    if (written && !pos.empty()) Category().get(pos);
+    // A record gone meanwhile leaves the copy kept before.
+    if (written && !pos.empty()) (void)Category().get(pos);
     return TearDownEnd();
   }
 

@@ -173,7 +173,8 @@ std::uint8_t UpdateWebsitesWindow::TearDown() {
                  (ORIGINALREQUEST == pf::Request::Insert || ORIGINALREQUEST == pf::Request::Change);
   pf::Position pos = written ? WSites().position() : pf::Position{};
   if (std::uint8_t rc = WindowController::TearDown()) return rc;
-  if (written && !pos.empty()) WSites().get(pos);
+  // A record gone meanwhile leaves the copy kept before.
+  if (written && !pos.empty()) (void)WSites().get(pos);
   return TearDownEnd();
 }
 

@@ -6,5 +6,5 @@ class AccessAccessor : public pf::FileAccessor {
  public:
   void AccessorSetup() override;
   void AccessorTearDown() override;
-  int AccessorFirstUse(pf::UseKind kind) override;
+  [[nodiscard]] int AccessorFirstUse(pf::UseKind kind) override;
 };

@@ -14,8 +14,8 @@ void CategoryAccessor::AccessorTearDown() { steps::tearDown(*this, ThreadAccessO
 int CategoryAccessor::AccessorFirstUse(UseKind kind) {
   return steps::firstUse(*this, kind, ThreadFiles().category, {&CAT_CatKey()});
 }
-int CategoryAccessor::FileCreate() {
-  int err = FileAccessor::FileCreate();
+pf::Err CategoryAccessor::FileCreate() {
+  pf::Err err = FileAccessor::FileCreate();
   if (err != pf::Err::None) return err;
   // Its own buffer, so the thread's CAT record is left as it was.
   CategoryRecord rec;
@@ -27,9 +27,10 @@ int CategoryAccessor::FileCreate() {
     err = file.add();
   }
   if (err != pf::Err::None) {
-    int code = pf::errorcode();
-    file.close();
-    pf::removeFile(file.name());
+    pf::Err code = pf::errorcode();
+    // The file half made goes; the error to report is the one that stopped it.
+    (void)file.close();
+    (void)pf::removeFile(file.name());
     pf::setError(code, file.name());
     return code;
   }

@@ -6,11 +6,11 @@ class CategoryAccessor : public pf::FileAccessor {
  public:
   void AccessorSetup() override;
   void AccessorTearDown() override;
-  int AccessorFirstUse(pf::UseKind kind) override;
+  [[nodiscard]] int AccessorFirstUse(pf::UseKind kind) override;
 
  protected:
   // A new category file starts with its two reserved rows.
-  int FileCreate() override;
+  [[nodiscard]] pf::Err FileCreate() override;
 };
 
 // The reserved category rows.

@@ -6,6 +6,6 @@ class DefaultsAccessor : public pf::FileAccessor {
  public:
   void AccessorSetup() override;
   void AccessorTearDown() override;
-  int AccessorFirstUse(pf::UseKind kind) override;
+  [[nodiscard]] int AccessorFirstUse(pf::UseKind kind) override;
   int CheckFieldValue(int field, bool report) override;
 };

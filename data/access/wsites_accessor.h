@@ -6,7 +6,7 @@ class WSitesAccessor : public pf::FileAccessor {
  public:
   void AccessorSetup() override;
   void AccessorTearDown() override;
-  int AccessorFirstUse(pf::UseKind kind) override;
+  [[nodiscard]] int AccessorFirstUse(pf::UseKind kind) override;
   void ExposeFields() override;
   void PrimeNewRecord() override;
 };

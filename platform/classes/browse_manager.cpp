@@ -145,13 +145,13 @@ bool BrowseManager::formatFits(const std::string& format) const {
 }
 
 int BrowseManager::BrowseFetchNext() {
-  int r = VIEW->next();
-  return r == 0 ? 0 : r == Err::RecordNotAvailable ? 5 : 3;
+  Err r = VIEW->next();
+  return r == Err::None ? 0 : r == Err::RecordNotAvailable ? 5 : 3;
 }
 
 int BrowseManager::BrowseFetchPrevious() {
-  int r = VIEW->previous();
-  return r == 0 ? 0 : r == Err::RecordNotAvailable ? 5 : 3;
+  Err r = VIEW->previous();
+  return r == Err::None ? 0 : r == Err::RecordNotAvailable ? 5 : 3;
 }
 
 void BrowseManager::BrowseFillRow(BrowseRow& row) {
@@ -192,7 +192,8 @@ void BrowseManager::applyOrder() {
   VIEW->setOrder(o.key);
   VIEW->clearFilter();
   for (const auto& [id, e] : o.parts) VIEW->setFilter(id, e);
-  if (!VIEW->isOpen()) VIEW->open();
+  // A view that does not open answers every read with Err::NotOpen, and the reads report it.
+  if (!VIEW->isOpen()) (void)VIEW->open();
   applied_ = true;
 }
 
@@ -397,7 +398,7 @@ void BrowseManager::BrowseEnableButtons() {
 bool BrowseManager::BrowseUpdateViewRecord() {
   int s = selectedRow();
   if (!s) return false;
-  return VIEW->file().get(rows_[static_cast<std::size_t>(s - 1)].position) == 0;
+  return VIEW->file().get(rows_[static_cast<std::size_t>(s - 1)].position) == Err::None;
 }
 
 std::uint8_t BrowseManager::BrowseAsk(std::uint8_t request) {
@@ -422,7 +423,8 @@ std::uint8_t BrowseManager::BrowseAsk(std::uint8_t request) {
   std::uint8_t response = WINDOW->ExecuteUpdate(ASKPROCEDURE, request);
   if (request == Request::Delete && response == Response::Completed) {
     // The list is placed on the row that took the deleted one's place.
-    if (!neighbour.empty()) VIEW->file().get(neighbour);
+    // A neighbour gone meanwhile leaves the buffer as it was, and the list is placed by that.
+    if (!neighbour.empty()) (void)VIEW->file().get(neighbour);
     else clearRecord(VIEW->file());
   }
   BrowseLimitView(request, response);
@@ -569,7 +571,7 @@ void BrowseManager::Kill() {
   if (killed_) return;
   killed_ = true;
   if (WINDOW) win().unregisterHandler(EVENT::NewSelection, this, LISTCONTROL);
-  if (VIEW && VIEW->isOpen()) VIEW->close();
+  if (VIEW && VIEW->isOpen()) (void)VIEW->close();  // an open view always closes
   rows_.clear();
 }
 

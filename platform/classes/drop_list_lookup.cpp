@@ -38,7 +38,7 @@ void DropListLookup::DropAddUpdateField(const Binding& field, const Binding& tar
 void DropListLookup::DropKill() {
   DISPLAYFIELDS.clear();
   UPDATEFIELDS.clear();
-  if (VIEW && VIEW->isOpen()) VIEW->close();
+  if (VIEW && VIEW->isOpen()) (void)VIEW->close();  // an open view always closes
 }
 
 void DropListLookup::Reset(std::uint8_t force) {
@@ -101,11 +101,11 @@ int DropListLookup::loadRows(std::uint8_t force) {
   VIEW->setOrder(order_);
   VIEW->clearFilter();
   if (!filter_.empty()) VIEW->setFilter("5 Standard", filter_);
-  if (VIEW->isOpen()) VIEW->close();
+  if (VIEW->isOpen()) (void)VIEW->close();  // an open view always closes
   int selected = 0;
-  if (VIEW->open() == 0) {
+  if (VIEW->open() == Err::None) {
     VIEW->set();
-    while (VIEW->next() == 0) {
+    while (VIEW->next() == Err::None) {
       if (!ValidateRecord()) continue;
       DropRow row;
       DropListTakeUpdate(row);
@@ -116,7 +116,7 @@ int DropListLookup::loadRows(std::uint8_t force) {
         ++selected;
       }
     }
-    VIEW->close();
+    (void)VIEW->close();
   }
   // Nothing read during the load stays in the buffer unless a row is taken below.
   clearRecord(VIEW->file());
@@ -138,7 +138,7 @@ void DropListLookup::showRows() {
 
 bool DropListLookup::readRowRecord(int row) {
   if (row < 1 || row > static_cast<int>(LISTQUEUE.size())) return false;
-  return VIEW->file().get(LISTQUEUE[static_cast<std::size_t>(row - 1)].position) == 0;
+  return VIEW->file().get(LISTQUEUE[static_cast<std::size_t>(row - 1)].position) == Err::None;
 }
 
 void DropListLookup::clearTargets() {

@@ -106,7 +106,7 @@ std::string ErrorManager::substitute(const std::string& text) const {
   };
   const Name names[] = {
       {"%ErrorText", errorText(errorcode())},
-      {"%ErrorCode", std::to_string(errorcode())},
+      {"%ErrorCode", std::to_string(errorNumber(errorcode()))},
       {"%Procedure", procedureName()},
       {"%Message", message_},
       {"%Field", field_},

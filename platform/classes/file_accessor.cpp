@@ -61,7 +61,8 @@ int throwReadError(const FileRelations* relation, const File& file) {
 FileAccessor::FileAccessor() { ++accessorCount; }
 
 FileAccessor::~FileAccessor() {
-  if (USED && FILE) FILE->close();
+  // Nobody is left to be told of a failed close.
+  if (USED && FILE) (void)FILE->close();
   --accessorCount;
 }
 
@@ -135,7 +136,8 @@ void FileAccessor::AccessorAttach(File& file, ErrorManager& errors) {
 }
 
 void FileAccessor::AccessorTearDown() {
-  if (USED && FILE) FILE->close();
+  // As FileClose: a failed close leaves its error in the thread's status.
+  if (USED && FILE) (void)FILE->close();
   USED = false;
   OPENED = 0;
   INITIALIZED = false;
@@ -160,14 +162,14 @@ int FileAccessor::AccessorFirstUse(UseKind kind) {
   return Level::Benign;
 }
 
-int FileAccessor::FileCreate() { return FILE->create(); }
+Err FileAccessor::FileCreate() { return FILE->create(); }
 
 // Two rounds at most. Read-only is a fallback for this open only: OPENMODE stays as it
 // is, so the next physical open asks for write access again.
 int FileAccessor::physicalOpen() {
   int mode = OPENMODE;
   for (int round = 0; round < 2; ++round) {
-    int err = FILE->open(mode);
+    Err err = FILE->open(mode);
     if (err == Err::AccessDenied) {
       FILE->send("Recover=" + std::to_string(LOCKRECOVER));
       err = FILE->open(mode);
@@ -212,7 +214,9 @@ int FileAccessor::FileOpen() {
 int FileAccessor::FileClose() {
   if (OPENED == 0) return Level::Benign;
   if (--OPENED == 0 && USED) {
-    if (FILE) FILE->close();
+    // A close that fails (a comma-delimited file not put in place) leaves its error in
+    // the thread's status, where the procedure that ends the export looks for it.
+    if (FILE) (void)FILE->close();
     USED = false;
   }
   return Level::Benign;
@@ -221,7 +225,7 @@ int FileAccessor::FileClose() {
 int FileAccessor::readStep(bool forward) {
   int level = AccessorFirstUse(UseKind::Use);
   if (level != Level::Benign) return level;
-  int err = forward ? FILE->next() : FILE->previous();
+  Err err = forward ? FILE->next() : FILE->previous();
   if (err == Err::None) return Level::Benign;
   if (err == Err::RecordNotAvailable) return Level::Notify;
   Throw(err == Err::RecordHeld ? Msg::RecordHeld : Msg::RetrievalError);
@@ -233,7 +237,7 @@ int FileAccessor::FilePrevious() { return readStep(false); }
 
 int FileAccessor::FileFetch(const KeyDesc& key) {
   if (AccessorFirstUse(UseKind::Use) != Level::Benign) return Level::Fatal;
-  int err = FILE->get(key);
+  Err err = FILE->get(key);
   if (err == Err::None) return Level::Benign;
   Throw(Msg::RetrievalError);
   return err == Err::RecordNotAvailable ? Level::Notify : Level::Fatal;
@@ -241,7 +245,7 @@ int FileAccessor::FileFetch(const KeyDesc& key) {
 
 int FileAccessor::FileFetchOrClear(const KeyDesc& key) {
   if (AccessorFirstUse(UseKind::Use) != Level::Benign) return Level::Fatal;
-  int err = FILE->get(key);
+  Err err = FILE->get(key);
   if (err == Err::None) return Level::Benign;
   if (err == Err::RecordNotAvailable) {
     ClearBuffer();
@@ -388,7 +392,8 @@ int FileRelations::RelationOpen(bool nested) {
     DEFEREDRELATIONSDONE = true;
     AddRelations();
   }
-  eachRelated([](FileRelations& other) { other.RelationOpen(true); });
+  // A related file opens physically at its first use, which reports what goes wrong.
+  eachRelated([](FileRelations& other) { (void)other.RelationOpen(true); });
   return level;
 }
 
@@ -434,8 +439,9 @@ int FileRelations::update(const std::function<void()>* change) {
   bool framed = USELOGOUT && f && !f->readOnly() && !f->inTransaction() && f->logout() == Err::None;
   if (change) {
     if (f->get(f->position()) != Err::None) {
-      int code = errorcode();
-      if (framed) f->rollback();
+      Err code = errorcode();
+      // The read's error is the one to report, whatever the rollback answers.
+      if (framed) (void)f->rollback();
       setError(code, f->name());
       return ME->FileThrowMessage(Msg::PutError, {});
     }
@@ -445,13 +451,13 @@ int FileRelations::update(const std::function<void()>* change) {
   level = ME->FileUpdateQuiet();
   if (level == Level::Benign) {
     if (f->commit() == Err::None) return level;
-    int code = errorcode();
-    f->rollback();
+    Err code = errorcode();
+    (void)f->rollback();  // the commit's error is the one to report
     setError(code, f->name());
     return ME->FileThrowMessage(Msg::PutError, {});
   }
-  int code = errorcode();
-  f->rollback();
+  Err code = errorcode();
+  (void)f->rollback();  // the write's error is the one to report
   setError(code, f->name());
   return ME->FileThrowError();
 }

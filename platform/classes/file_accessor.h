@@ -62,16 +62,16 @@ class FileAccessor {
 
   virtual void ExposeFields();
   virtual int FileClose();
-  virtual int FileFetchOrClear(const KeyDesc& key);
+  [[nodiscard]] virtual int FileFetchOrClear(const KeyDesc& key);
   virtual void AccessorSetup();
   virtual void AccessorAttach(File& file, ErrorManager& errors);
-  virtual int FileInsert();
+  [[nodiscard]] virtual int FileInsert();
   virtual void AccessorTearDown();
   // 0 read, 5 end of file, 3 a read error (reported as error 31 or 1): a pass that
   // meets 3 must stop, it is not at the end.
-  virtual int FileNext();
-  virtual int FileOpen();
-  virtual int FilePrevious();
+  [[nodiscard]] virtual int FileNext();
+  [[nodiscard]] virtual int FileOpen();
+  [[nodiscard]] virtual int FilePrevious();
   virtual int FilePrimeAutoInc();
   virtual void PrimeNewRecord();
   virtual int FilePrimeRecord(bool keep = false);
@@ -80,18 +80,18 @@ class FileAccessor {
   virtual int FileThrowError();
   virtual int FileThrowMessage(int id, const std::string& text);
   // 0 found, 5 not found, 3 the file cannot be used.
-  virtual int FileFetch(const KeyDesc& key);
-  virtual int FileUpdate();
-  virtual int AccessorFirstUse(UseKind kind);
+  [[nodiscard]] virtual int FileFetch(const KeyDesc& key);
+  [[nodiscard]] virtual int FileUpdate();
+  [[nodiscard]] virtual int AccessorFirstUse(UseKind kind);
   virtual int CheckFieldValue(int field, bool report);  // field numbers from 1
-  virtual int FileDeleteRecord(bool ask);
+  [[nodiscard]] virtual int FileDeleteRecord(bool ask);
 
-  int FileFetchQuiet(const KeyDesc& key);
-  int FileInsertQuiet();
-  int FileNextQuiet();
-  int FilePreviousQuiet();
+  [[nodiscard]] int FileFetchQuiet(const KeyDesc& key);
+  [[nodiscard]] int FileInsertQuiet();
+  [[nodiscard]] int FileNextQuiet();
+  [[nodiscard]] int FilePreviousQuiet();
   int FilePrimeAutoIncQuiet();
-  int FileUpdateQuiet();
+  [[nodiscard]] int FileUpdateQuiet();
   int FileValidateFieldReport(int field);
   int FileValidateFieldQuiet(int field);
 
@@ -107,7 +107,7 @@ class FileAccessor {
 
  protected:
   // Makes the missing file. The base creates it empty.
-  virtual int FileCreate();
+  [[nodiscard]] virtual Err FileCreate();
   // Raises a table error for this file (silently while quiet) and returns its level.
   int Throw(int id);
   int ThrowMessage(int id, const std::string& text);
@@ -162,17 +162,17 @@ class FileRelations {
   // relation object passes the call on. Each file is handled once per call.
   virtual int RelationClose(bool nested = false);
   // Deletes the current record (asking first when `ask`), wait cursor meanwhile.
-  virtual int RelationDelete(bool ask = true);
+  [[nodiscard]] virtual int RelationDelete(bool ask = true);
   virtual void RelationsTearDown();
   // Opens this file physically at once and counts one logical open of each related
   // file, which opens physically at its first real use. Returns the open's level.
-  virtual int RelationOpen(bool nested = false);
+  [[nodiscard]] virtual int RelationOpen(bool nested = false);
   virtual int RelationSetQuickScan(bool on, int propagate = 0);
-  virtual int RelationUpdate();
+  [[nodiscard]] virtual int RelationUpdate();
   // Reads the current record again once the write's frame holds the file, lets `change`
   // alter the buffer, then writes it: another writer's change that came while this one
   // waited for the file is kept, not overwritten by what was read before.
-  int RelationUpdate(const std::function<void()>& change);
+  [[nodiscard]] int RelationUpdate(const std::function<void()>& change);
   // The write of a form: the current record is written only while the file still holds
   // it as `asRead` (the buffer as the form read it), compared once the write's frame
   // holds the file. When another writer changed it meanwhile nothing is written,

@@ -104,7 +104,7 @@ void ProcessManager::ViewSetFilter(const std::string& expression) {
 
 void ProcessManager::ProcessKill() {
   ProcessEndFrame();
-  if (view_ && view_->isOpen()) view_->close();
+  if (view_ && view_->isOpen()) (void)view_->close();  // an open view always closes
   // Once only: the step manager may be gone by the time the destructor runs.
   if (STEPMGR) STEPMGR->Kill();
   STEPMGR = nullptr;
@@ -122,10 +122,10 @@ void ProcessManager::measure() {
   std::string low, high;
   view_->setReverse(false);
   view_->set();
-  if (view_->next() == 0) low = VALUEFIELD.get();
+  if (view_->next() == Err::None) low = VALUEFIELD.get();
   view_->setReverse(true);
   view_->set();
-  if (view_->next() == 0) high = VALUEFIELD.get();
+  if (view_->next() == Err::None) high = VALUEFIELD.get();
   view_->setReverse(false);
   STEPMGR->SetLimits(VALUEFIELD, low, high);
 }
@@ -135,7 +135,7 @@ int ProcessManager::ProcessReset() {
   READFAILED = 0;
   lastPercent_ = 0;
   if (!view_) return Level::Program;
-  if (!view_->isOpen() && view_->open() != 0) return Level::Fatal;
+  if (!view_->isOpen() && view_->open() != Err::None) return Level::Fatal;
   measure();
   view_->set();
   return 0;
@@ -143,9 +143,9 @@ int ProcessManager::ProcessReset() {
 
 int ProcessManager::ProcessNextRecord() {
   if (!view_ || !view_->isOpen()) return Level::Fatal;
-  int rc = view_->next();
+  Err rc = view_->next();
   if (rc == Err::RecordNotAvailable) return Level::Notify;
-  if (rc != 0) return readFailed();
+  if (rc != Err::None) return readFailed();
   ++RECORDSPROCESSED;
   int pct = 0;
   if (byCount_) {
@@ -166,7 +166,7 @@ int ProcessManager::ProcessNextRecord() {
 
 int ProcessManager::ProcessResume() {
   if (!view_ || !view_->isOpen()) return Level::Fatal;
-  int rc = view_->refresh();
+  Err rc = view_->refresh();
   if (rc == Err::RecordNotAvailable) {
     // The end of the order, where a walk may go on (in another order, say): the record
     // that was gone has been counted, the one that stands for it is not.
@@ -174,7 +174,7 @@ int ProcessManager::ProcessResume() {
     if (level == 0) --RECORDSPROCESSED;
     return level;
   }
-  return rc != 0 ? readFailed() : 0;
+  return rc != Err::None ? readFailed() : 0;
 }
 
 // A walk that cannot read on says so, with the file and its error, and stops.
@@ -192,7 +192,8 @@ void ProcessManager::ProcessShowProgress() {
 }
 
 void ProcessManager::ProcessBeginFrame() {
-  if (FRAMEWRITES && file_ && file_->isOpen() && !file_->inTransaction()) file_->logout();
+  // Without a frame (another writer holds the file) each write commits on its own.
+  if (FRAMEWRITES && file_ && file_->isOpen() && !file_->inTransaction()) (void)file_->logout();
 }
 
 bool ProcessManager::ProcessInFrame() const { return file_ && file_->isOpen() && file_->inTransaction(); }

@@ -109,7 +109,7 @@ LineFile::LineFile() {
 }
 
 LineFile::~LineFile() {
-  if (file_ && file_->isOpen()) file_->close();
+  if (file_ && file_->isOpen()) (void)file_->close();  // a file only read always closes
 }
 
 void LineFile::setName(const std::string& name) {
@@ -313,7 +313,7 @@ void TextViewer::TextViewerKill() {
   block_.clear();
   blockFirst_ = 0;
   indexComplete_ = false;
-  if (file_ && file_->file().isOpen()) file_->file().close();
+  if (file_ && file_->file().isOpen()) (void)file_->file().close();  // a file only read always closes
 }
 
 void TextViewer::TextViewerSetSearcher(TextSearcher& searcher) { searcher_ = &searcher; }

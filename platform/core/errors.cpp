@@ -18,7 +18,7 @@ void setErrorStatusProvider(ErrorStatus& (*provider)()) {
   statusProvider = provider ? provider : &processStatus;
 }
 
-std::string errorText(int code) {
+std::string errorText(Err code) {
   switch (code) {
     case Err::None: return "";
     case Err::NoFile: return "File Not Found";
@@ -36,7 +36,7 @@ std::string errorText(int code) {
     case Err::NoTransaction: return "Unable To Log Transaction";
     case Err::FileChanged: return "Record Changed By Another Station";
     case Err::FileSystemError: return "File System Error";
-    default: return "Error " + std::to_string(code);
+    default: return "Error " + std::to_string(errorNumber(code));
   }
 }
 

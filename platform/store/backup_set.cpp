@@ -21,13 +21,13 @@
 namespace pf {
 namespace {
 
-int status(const std::string& file, int code, const std::string& detail = {}) {
+Err status(const std::string& file, Err code, const std::string& detail = {}) {
   if (code == Err::None) clearError();
   else setError(code, file, detail);
   return code;
 }
 
-int failErrno(const std::string& file, int e) { return status(file, errnoToError(e), std::strerror(e)); }
+Err failErrno(const std::string& file, int e) { return status(file, errnoToError(e), std::strerror(e)); }
 
 enum class Kind { Missing, Folder, Other };
 
@@ -109,7 +109,7 @@ bool tidy(const std::string& dir, const std::string& home, IsMember isMember) {
 
 }  // namespace
 
-int BackupSet::begin(const std::string& folder) {
+Err BackupSet::begin(const std::string& folder) {
   if (open_) drop();
   added_.clear();
   std::string f = resolveName(folder);
@@ -151,17 +151,17 @@ int BackupSet::begin(const std::string& folder) {
   return status(folder, Err::None);
 }
 
-int BackupSet::add(const FileDesc& member) {
+Err BackupSet::add(const FileDesc& member) {
   if (!open_) return status(member.diskName, Err::NotOpen);
   std::string detail;
   std::string to = staging_ + "/" + member.diskName;
-  int rc = onlineCopy(member, resolveName(member.diskName), to, detail);
+  Err rc = onlineCopy(member, resolveName(member.diskName), to, detail);
   if (rc != Err::None) return status(member.diskName, rc, detail);
   added_.push_back(upper(member.diskName));
   return status(member.diskName, Err::None);
 }
 
-int BackupSet::commit() {
+Err BackupSet::commit() {
   if (!open_) return status(folder_, Err::NotOpen);
   const bool replacing = kindOf(folder_) == Kind::Folder;
   if (replacing) {
@@ -172,7 +172,7 @@ int BackupSet::commit() {
         if (upper(e) != upper(m->diskName) || kindOf(folder_ + "/" + e) != Kind::Other) continue;
         std::string from = folder_ + "/" + e, to = staging_ + "/" + e;
         if (::link(from.c_str(), to.c_str()) != 0 && copyFile(from, to) != Err::None) {
-          int code = errorcode();
+          Err code = errorcode();
           drop();
           return status(from, code);
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/errors.h"
 #include "platform/core/record.h"
 
 namespace pf {
@@ -25,11 +26,11 @@ class BackupSet {
 
   // Starts a set for `folder`, which must be a folder or not exist yet: anything else
   // (a plain file of that name) is refused with Err::AccessDenied and left alone.
-  int begin(const std::string& folder);
+  [[nodiscard]] Err begin(const std::string& folder);
   // Adds a consistent copy of a member's data file from the current directory.
-  int add(const FileDesc& member);
+  [[nodiscard]] Err add(const FileDesc& member);
   // Puts the set in place. A member not added keeps its older copy, if there is one.
-  int commit();
+  [[nodiscard]] Err commit();
 
   // The temporary names beside `folder`.
   static std::string stagingName(const std::string& folder);

@@ -10,7 +10,7 @@
 
 namespace pf {
 
-int sqliteError(int rc) {
+Err sqliteError(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_DONE:

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/core/errors.h"
 #include "platform/core/record.h"
 
 struct sqlite3;
@@ -15,12 +16,12 @@ namespace pf {
 int configureConnection(sqlite3* db, const FileDesc& desc, bool* derivedKey = nullptr);
 
 // Maps an SQLite result code to the platform's error number.
-int sqliteError(int rc);
+Err sqliteError(int rc);
 
 // A consistent copy of the database at `from` as the new file `to` (created readable by
 // its owner only, keyed as the source is), through SQLite's online backup. A platform
-// error number; `detail` says why on failure, and no file is left at `to` then.
-int onlineCopy(const FileDesc& desc, const std::string& from, const std::string& to, std::string& detail);
+// error; `detail` says why on failure, and no file is left at `to` then.
+[[nodiscard]] Err onlineCopy(const FileDesc& desc, const std::string& from, const std::string& to, std::string& detail);
 
 // Removes a copy of a data file that is not to be kept, with its journal.
 void removeCopy(const std::string& path);

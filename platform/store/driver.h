@@ -37,12 +37,12 @@ class Cursor {
   virtual void setStart() = 0;
   virtual void setFromBuffer() = 0;       // at the buffer's key value (not below it)
   virtual void setAt(const Position& pos) = 0;
-  virtual int next() = 0;                 // 0, Err::RecordNotAvailable at the end, or a read error
-  virtual int previous() = 0;
+  virtual Err next() = 0;                 // None, Err::RecordNotAvailable at the end, or a read error
+  virtual Err previous() = 0;
   virtual Position position() const = 0;  // of the record last read
   // Reads the record last read again when the file may have changed since it was read;
   // when it is gone, reads the next one. As next().
-  virtual int reread() { return Err::None; }
+  virtual Err reread() { return Err::None; }
   virtual void setPageHint(int rows) { (void)rows; }
   virtual std::shared_ptr<void> save() const = 0;
   virtual void restore(const std::shared_ptr<void>& state) = 0;
@@ -58,34 +58,34 @@ class FileDriver {
   const FileDesc& desc() const { return desc_; }
   char* buffer() const { return buffer_; }
   const std::string& detail() const { return detail_; }  // of the last error
-  int lastError() const { return lastError_; }
+  Err lastError() const { return lastError_; }
 
   std::string path() const { return resolveName(desc_.diskName); }
-  virtual int open(int mode) = 0;
-  virtual int create() = 0;
-  virtual int close() = 0;
+  virtual Err open(int mode) = 0;
+  virtual Err create() = 0;
+  virtual Err close() = 0;
   virtual bool isOpen() const = 0;
   bool readOnly() const { return readOnly_; }
   int openMode() const { return mode_; }
-  virtual int send(const std::string& option) { (void)option; return 0; }
-  virtual int replaceOnClose() { return fail(Err::AccessDenied, "this file is not replaced whole"); }
+  virtual Err send(const std::string& option) { (void)option; return Err::None; }
+  virtual Err replaceOnClose() { return fail(Err::AccessDenied, "this file is not replaced whole"); }
 
   // nullptr when the driver cannot read in that order.
   virtual std::unique_ptr<Cursor> cursor(const CursorSpec& spec) = 0;
-  virtual int get(const KeyDesc& key) = 0;
-  virtual int get(const Position& pos) = 0;
+  virtual Err get(const KeyDesc& key) = 0;
+  virtual Err get(const Position& pos) = 0;
   virtual Position current() const = 0;
   virtual void setCurrent(const Position& pos) = 0;
-  virtual int add() = 0;
-  virtual int put() = 0;
-  virtual int remove() = 0;
+  virtual Err add() = 0;
+  virtual Err put() = 0;
+  virtual Err remove() = 0;
   virtual std::int64_t records() = 0;
   // Records of a sequence passing its SQL filter; -2 when the driver cannot count it.
   virtual std::int64_t count(const CursorSpec& spec) { (void)spec; return -2; }
-  virtual int build() { return 0; }
-  virtual int logout() { return Err::NoTransaction; }
-  virtual int commit() { return Err::NoTransaction; }
-  virtual int rollback() { return Err::NoTransaction; }
+  virtual Err build() { return Err::None; }
+  virtual Err logout() { return Err::NoTransaction; }
+  virtual Err commit() { return Err::NoTransaction; }
+  virtual Err rollback() { return Err::NoTransaction; }
   virtual bool inTransaction() const { return false; }
   virtual std::string line() const { return {}; }
   // The SQL names of the fields' columns; empty when filters cannot run as SQL.
@@ -107,7 +107,7 @@ class FileDriver {
   const KeyDesc* sequenceKey = nullptr;
 
  protected:
-  int fail(int code, std::string detail = {}) {
+  Err fail(Err code, std::string detail = {}) {
     lastError_ = code;
     detail_ = std::move(detail);
     return code;
@@ -115,7 +115,7 @@ class FileDriver {
   const FileDesc& desc_;
   char* buffer_;
   std::string detail_;
-  int lastError_ = 0;
+  Err lastError_ = Err::None;
   bool readOnly_ = false;
   int mode_ = 0;
 };
@@ -125,7 +125,7 @@ std::unique_ptr<FileDriver> makeBasicDriver(const FileDesc& desc, void* buffer);
 std::unique_ptr<FileDriver> makeAsciiDriver(const FileDesc& desc, void* buffer);
 
 // Maps an errno value of a file operation to the platform's error number.
-int errnoToError(int e);
+Err errnoToError(int e);
 
 // Makes `path` a new, empty file that only its owner may read or write, whatever the
 // umask, where the file system keeps modes (SQLite gives a database's journal the

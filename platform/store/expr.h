@@ -12,10 +12,6 @@
 
 namespace pf {
 
-namespace Err {
-constexpr int BadFilter = 800;  // the expression cannot be parsed or names an unknown name
-}
-
 // The deepest an expression may nest (brackets, function calls, operators, NOT and signs):
 // the parser, the evaluator and the SQL they make recurse once a level, on a thread's
 // stack of its own.

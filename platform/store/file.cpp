@@ -15,7 +15,7 @@
 
 namespace pf {
 
-int errnoToError(int e) {
+Err errnoToError(int e) {
   switch (e) {
     case 0: return Err::None;
     case ENOENT: return Err::NoFile;
@@ -46,7 +46,7 @@ int createPrivateFile(const std::string& path) {
 
 namespace {
 
-int status(const std::string& file, int code, const std::string& detail = {}) {
+Err status(const std::string& file, Err code, const std::string& detail = {}) {
   if (code == Err::None) clearError();
   else setError(code, file, detail);
   return code;
@@ -109,18 +109,18 @@ File::~File() = default;
 
 std::string File::path() const { return driver_->path(); }
 
-int File::open(int mode) {
-  int r = driver_->open(mode);
+Err File::open(int mode) {
+  Err r = driver_->open(mode);
   return status(name(), r, driver_->detail());
 }
 
-int File::create() {
-  int r = driver_->create();
+Err File::create() {
+  Err r = driver_->create();
   return status(name(), r, driver_->detail());
 }
 
-int File::close() {
-  int r = driver_->close();
+Err File::close() {
+  Err r = driver_->close();
   return status(name(), r, driver_->detail());
 }
 
@@ -128,8 +128,8 @@ bool File::isOpen() const { return driver_->isOpen(); }
 bool File::readOnly() const { return driver_->readOnly(); }
 int File::openMode() const { return driver_->openMode(); }
 
-int File::send(const std::string& option) { return status(name(), driver_->send(option)); }
-int File::replaceOnClose() { return status(name(), driver_->replaceOnClose(), driver_->detail()); }
+Err File::send(const std::string& option) { return status(name(), driver_->send(option)); }
+Err File::replaceOnClose() { return status(name(), driver_->replaceOnClose(), driver_->detail()); }
 
 namespace {
 
@@ -177,21 +177,21 @@ void setDamagedKeyHandler(std::function<bool(File&)> handler) { damagedKeyHandle
 
 bool handleDamagedKey(File& file) { return damagedKeyHandler() && damagedKeyHandler()(file); }
 
-int File::step(bool prev) {
+Err File::step(bool prev) {
   if (!isOpen()) return status(name(), Err::NotOpen);
   if (!driver_->sequence) set();
   if (!driver_->sequence) return status(name(), Err::RecordNotAvailable);
   Cursor& seq = *driver_->sequence;
-  int r = readRebuildingKeys(*this, !readSinceSet_, [&] { return prev ? seq.previous() : seq.next(); });
+  Err r = readRebuildingKeys(*this, !readSinceSet_, [&] { return prev ? seq.previous() : seq.next(); });
   if (r == Err::None) readSinceSet_ = true;
   return status(name(), r, driver_->detail());
 }
 
-int File::next() { return step(false); }
-int File::previous() { return step(true); }
+Err File::next() { return step(false); }
+Err File::previous() { return step(true); }
 
-int File::get(const KeyDesc& key) { return status(name(), driver_->get(key), driver_->detail()); }
-int File::get(const Position& pos) { return status(name(), driver_->get(pos), driver_->detail()); }
+Err File::get(const KeyDesc& key) { return status(name(), driver_->get(key), driver_->detail()); }
+Err File::get(const Position& pos) { return status(name(), driver_->get(pos), driver_->detail()); }
 
 Position File::position() const {
   Position cur = driver_->current();
@@ -204,11 +204,11 @@ Position File::position() const {
 
 std::string File::line() const { return driver_->line(); }
 
-int File::add() { return status(name(), driver_->add(), driver_->detail()); }
-int File::put() { return status(name(), driver_->put(), driver_->detail()); }
-int File::remove() { return status(name(), driver_->remove(), driver_->detail()); }
+Err File::add() { return status(name(), driver_->add(), driver_->detail()); }
+Err File::put() { return status(name(), driver_->put(), driver_->detail()); }
+Err File::remove() { return status(name(), driver_->remove(), driver_->detail()); }
 
-int File::putIfUnchanged(const std::vector<unsigned char>& asRead, std::vector<unsigned char>& onFile) {
+Err File::putIfUnchanged(const std::vector<unsigned char>& asRead, std::vector<unsigned char>& onFile) {
   onFile.clear();
   const std::size_t size = desc_.bufferSize;
   if (asRead.size() != size) return status(name(), Err::BadRecord, "the record as read is not a record of this file");
@@ -217,37 +217,37 @@ int File::putIfUnchanged(const std::vector<unsigned char>& asRead, std::vector<u
   if (framed && logout() != Err::None) return errorcode();
   auto* buffer = static_cast<unsigned char*>(buffer_);
   std::vector<unsigned char> mine(buffer, buffer + size);
-  auto giveUp = [&](int code, const std::string& detail) {
+  auto giveUp = [&](Err code, const std::string& detail) {
     std::memcpy(buffer, mine.data(), size);
     if (framed) driver_->rollback();
     return status(name(), code, detail);
   };
-  if (int r = driver_->get(driver_->current())) return giveUp(r, driver_->detail());
+  if (Err r = driver_->get(driver_->current()); r != Err::None) return giveUp(r, driver_->detail());
   if (!sameRecord(desc_, buffer, asRead.data())) {
     onFile.assign(buffer, buffer + size);
     return giveUp(Err::FileChanged, "another writer changed the record after it was read");
   }
   std::memcpy(buffer, mine.data(), size);
-  if (int r = driver_->put()) return giveUp(r, driver_->detail());
+  if (Err r = driver_->put(); r != Err::None) return giveUp(r, driver_->detail());
   if (framed && driver_->commit() != Err::None) return giveUp(driver_->lastError(), driver_->detail());
   return status(name(), Err::None);
 }
 
 std::int64_t File::records() {
   std::int64_t n = driver_->records();
-  int code = driver_->lastError() ? driver_->lastError() : Err::FileSystemError;
+  Err code = driver_->lastError() != Err::None ? driver_->lastError() : Err::FileSystemError;
   status(name(), n < 0 ? code : Err::None, driver_->detail());
   return n;
 }
 
-int File::build() {
-  int r = driver_->build();
+Err File::build() {
+  Err r = driver_->build();
   if (r == Err::None) ++keysBuilt_;
   return status(name(), r, driver_->detail());
 }
-int File::logout() { return status(name(), driver_->logout(), driver_->detail()); }
-int File::commit() { return status(name(), driver_->commit(), driver_->detail()); }
-int File::rollback() { return status(name(), driver_->rollback(), driver_->detail()); }
+Err File::logout() { return status(name(), driver_->logout(), driver_->detail()); }
+Err File::commit() { return status(name(), driver_->commit(), driver_->detail()); }
+Err File::rollback() { return status(name(), driver_->rollback(), driver_->detail()); }
 bool File::inTransaction() const { return driver_->inTransaction(); }
 
 std::shared_ptr<File::State> File::saveState() const {
@@ -331,7 +331,7 @@ bool fileExists(const std::string& name) {
   return ok;
 }
 
-int removeFile(const std::string& name) {
+Err removeFile(const std::string& name) {
   std::string p = resolveName(name);
   struct stat st {};
   if (::lstat(p.c_str(), &st) != 0) return status(name, errnoToError(missingError(p)));
@@ -345,7 +345,7 @@ int removeFile(const std::string& name) {
 
 namespace {
 
-int copyTo(const std::string& from, const std::string& to, std::string dst) {
+Err copyTo(const std::string& from, const std::string& to, std::string dst) {
   std::string src = resolveName(from);
   struct stat st {};
   if (::stat(src.c_str(), &st) != 0) return status(from, errnoToError(missingError(src)));
@@ -400,11 +400,11 @@ int copyTo(const std::string& from, const std::string& to, std::string dst) {
 
 }  // namespace
 
-int copyFile(const std::string& from, const std::string& to) { return copyTo(from, to, resolveName(to)); }
+Err copyFile(const std::string& from, const std::string& to) { return copyTo(from, to, resolveName(to)); }
 
-int copyFileExactly(const std::string& from, const std::string& to) { return copyTo(from, to, to); }
+Err copyFileExactly(const std::string& from, const std::string& to) { return copyTo(from, to, to); }
 
-int makeDirectory(const std::string& name) {
+Err makeDirectory(const std::string& name) {
   std::string p = resolveName(name);
   // The owner's alone: it is made to hold copies of the data files.
   if (::mkdir(p.c_str(), 0700) != 0) {
@@ -424,7 +424,7 @@ std::string currentDirectory() {
   return buf.data();
 }
 
-int setCurrentDirectory(const std::string& name) {
+Err setCurrentDirectory(const std::string& name) {
   std::string p = resolveName(name);
   if (::chdir(p.c_str()) != 0) {
     int e = errno;

@@ -1,5 +1,5 @@
 // File statements over one thread's instance of a declared file. Every statement sets
-// the calling thread's error status (errorcode() 0 on success) and returns that code.
+// the calling thread's error status (errorcode() Err::None on success) and returns that code.
 #pragma once
 
 #include <cstdint>
@@ -41,18 +41,18 @@ class File {
   // The path the name resolves to (letter case ignored within the folder).
   std::string path() const;
 
-  int open(int mode = OpenMode::ReadWrite | OpenMode::DenyNone);
-  int create();               // a new, empty file in place of any old one; leaves it closed
-  int close();
+  [[nodiscard]] Err open(int mode = OpenMode::ReadWrite | OpenMode::DenyNone);
+  [[nodiscard]] Err create();               // a new, empty file in place of any old one; leaves it closed
+  [[nodiscard]] Err close();
   bool isOpen() const;
   bool readOnly() const;      // opened without write access
   int openMode() const;
   // Driver strings: "QUICKSCAN=on", "QUICKSCAN=off", "Recover=10".
-  int send(const std::string& option);
+  Err send(const std::string& option);
   // A comma-delimited file written whole: the next open for writing starts an empty file
   // under a temporary name, and close() puts it in place of the file of exactly this
   // name (readable by its owner only), or drops it when a line could not be written.
-  int replaceOnClose();
+  [[nodiscard]] Err replaceOnClose();
 
   // Sequences. set() starts record order; set(key) starts the key's order at its first
   // entry; setFromBuffer(key) starts at the first entry whose key value is not below
@@ -61,40 +61,40 @@ class File {
   void set(const KeyDesc& key);
   void setFromBuffer(const KeyDesc& key);
   void setAt(const Position& pos);
-  // 0 read into the buffer; Err::RecordNotAvailable (33) at the end; any other code is a
+  // Err::None read into the buffer; Err::RecordNotAvailable at the end; any other code is a
   // read error and the sequence is not at its end.
-  int next();
-  int previous();
+  [[nodiscard]] Err next();
+  [[nodiscard]] Err previous();
 
   // Fetches the first record (in key order) whose key fields equal the buffer's;
   // Err::RecordNotAvailable when there is none.
-  int get(const KeyDesc& key);
-  int get(const Position& pos);
+  [[nodiscard]] Err get(const KeyDesc& key);
+  [[nodiscard]] Err get(const Position& pos);
   // Reads the record at a position again into the buffer.
-  int reget(const Position& pos) { return get(pos); }
+  [[nodiscard]] Err reget(const Position& pos) { return get(pos); }
   Position position() const;  // of the record last read, added or written
   // The text last read by the text drivers: the comma-delimited driver's whole line; the
   // line driver's record as read (a longer line goes on in the next records).
   std::string line() const;
 
-  int add();                  // buffer as a new record; becomes the current record
-  int put();                  // buffer over the current record
+  [[nodiscard]] Err add();                  // buffer as a new record; becomes the current record
+  [[nodiscard]] Err put();                  // buffer over the current record
   // The buffer over the current record, only while the file still holds that record as
   // `asRead` (the buffer as the record was read, bufferSize bytes): once a write
   // transaction holds the file, the record is read again and compared field by field.
   // When another writer changed it meanwhile, nothing is written, `onFile` receives the
   // record as the file now holds it and the answer is Err::FileChanged. Inside a
   // transaction of the caller's that one serves; otherwise the write commits at once.
-  [[nodiscard]] int putIfUnchanged(const std::vector<unsigned char>& asRead, std::vector<unsigned char>& onFile);
-  int remove();               // deletes the current record (DELETE)
+  [[nodiscard]] Err putIfUnchanged(const std::vector<unsigned char>& asRead, std::vector<unsigned char>& onFile);
+  [[nodiscard]] Err remove();               // deletes the current record (DELETE)
   // Record count; -1 with the error set when it cannot be counted.
   std::int64_t records();
-  int build();                // rebuild every key
+  [[nodiscard]] Err build();                // rebuild every key
 
   // Transaction frame (LOGOUT / COMMIT / ROLLBACK) on this file.
-  int logout();
-  int commit();
-  int rollback();
+  [[nodiscard]] Err logout();
+  [[nodiscard]] Err commit();
+  [[nodiscard]] Err rollback();
   bool inTransaction() const;
 
   // The file's state (position, sequence and buffer) for FileSaveState/FileRestoreState.
@@ -108,7 +108,7 @@ class File {
   std::uint64_t keysBuilt() const { return keysBuilt_; }
 
  private:
-  int step(bool prev);
+  Err step(bool prev);
   const FileDesc& desc_;
   void* buffer_;
   std::unique_ptr<FileDriver> driver_;
@@ -132,8 +132,8 @@ bool handleDamagedKey(File& file);
 // rebuilt order holds for all it will read. Otherwise the keys are rebuilt all the same,
 // for the next sequence, and the read reports the damage.
 template <class Read>
-int readRebuildingKeys(File& file, bool fromStart, Read read) {
-  int r = read();
+Err readRebuildingKeys(File& file, bool fromStart, Read read) {
+  Err r = read();
   if (r == Err::KeyFileRebuild && handleDamagedKey(file) && fromStart) r = read();
   return r;
 }
@@ -141,14 +141,14 @@ int readRebuildingKeys(File& file, bool fromStart, Read read) {
 // File operations by name (relative names are in the current directory; letter case of
 // an existing file's name is ignored). Each sets the thread's error status.
 bool fileExists(const std::string& name);
-int removeFile(const std::string& name);
-int copyFile(const std::string& from, const std::string& to);  // replaces `to`
+[[nodiscard]] Err removeFile(const std::string& name);
+[[nodiscard]] Err copyFile(const std::string& from, const std::string& to);  // replaces `to`
 // The same for a name the user chose: `to` is taken exactly as given, so a file whose name
 // differs only in letter case is another file and stays as it is.
-int copyFileExactly(const std::string& from, const std::string& to);
-int makeDirectory(const std::string& name);
+[[nodiscard]] Err copyFileExactly(const std::string& from, const std::string& to);
+[[nodiscard]] Err makeDirectory(const std::string& name);
 std::string currentDirectory();
-int setCurrentDirectory(const std::string& name);
+[[nodiscard]] Err setCurrentDirectory(const std::string& name);
 // The path a name resolves to: an existing entry matching without regard to letter case,
 // else the name as given.
 std::string resolveName(const std::string& name);

@@ -163,7 +163,7 @@ std::vector<KeyVal> IndexedDriver::keyOf(const KeyInfo& k, const char* record) c
   return v;
 }
 
-int IndexedDriver::damagedKey(std::int64_t pos) {
+Err IndexedDriver::damagedKey(std::int64_t pos) {
   return fail(Err::KeyFileRebuild, "the key value of record " + std::to_string(pos) + " is not the one its fields make");
 }
 
@@ -191,7 +191,7 @@ void IndexedDriver::fnSeen(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, d->seen_ && d->seen_->has(sqlite3_value_int64(v[0])) ? 1 : 0);
 }
 
-int IndexedDriver::sqlFail(int rc) { return fail(sqliteError(rc), db_.isOpen() ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc)); }
+Err IndexedDriver::sqlFail(int rc) { return fail(sqliteError(rc), db_.isOpen() ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc)); }
 
 void IndexedDriver::setTxn(bool open) {
   if (open != txn_) countWriteTransaction(open);
@@ -512,7 +512,7 @@ int IndexedDriver::checkTable(std::string& why) {
   return SQLITE_OK;
 }
 
-int IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
+Err IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
   int access = mode & 0x0F;
   bool wantWrite = access == OpenMode::ReadWrite || access == OpenMode::WriteOnly;
   struct stat st {};
@@ -535,12 +535,12 @@ int IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
   if (wantWrite && ::access(path.c_str(), W_OK) != 0) return fail(Err::AccessDenied, path);
 
   const int lockWaitMs = recoverMs_ > 0 ? recoverMs_ : kLockWaitMs;
-  int r = lock_.acquire(path, mode, recoverMs_);
+  Err r = lock_.acquire(path, mode, recoverMs_);
   recoverMs_ = 0;
   if (r != Err::None) return fail(r, "the file is in use with sharing that refuses this open");
 
   int flags = (wantWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  auto bail = [&](int code, const std::string& why) {
+  auto bail = [&](Err code, const std::string& why) {
     std::string d = why.empty() && db_.isOpen() ? sqlite3_errmsg(db_.get()) : why;
     closeDb();
     return fail(code, d);
@@ -579,7 +579,7 @@ int IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
     rc = sqlite3_prepare_v2(db_.get(), "SELECT name, value FROM meta", -1, &q, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(q);
-      int code = (rc & 0xFF) == SQLITE_NOTADB ? (encrypted ? Err::BadOwner : Err::InvalidFile)
+      Err code = (rc & 0xFF) == SQLITE_NOTADB ? (encrypted ? Err::BadOwner : Err::InvalidFile)
                : (rc & 0xFF) == SQLITE_ERROR ? Err::InvalidFile : sqliteError(rc);
       return bail(code, {});
     }
@@ -656,7 +656,7 @@ bool IndexedDriver::keyKindsFit() {
 
 // A connection opened before the file's key changed is on the file as it was then: it
 // opens the file again, with the key in force, keeping its place and its sequence.
-int IndexedDriver::keyCurrent() {
+Err IndexedDriver::keyCurrent() {
   if (!db_.isOpen() || !desc_.cipher || desc_.cipher->generation() == keyGeneration_) return Err::None;
   if (txn_) return fail(Err::NoTransaction, "the file's key changed inside a transaction");
   int mode = mode_;
@@ -664,20 +664,20 @@ int IndexedDriver::keyCurrent() {
   std::unique_ptr<Cursor> seq = std::move(sequence);
   const KeyDesc* seqKey = sequenceKey;
   closeDb();
-  int r = openDb(path(), mode, false);
+  Err r = openDb(path(), mode, false);
   sequence = std::move(seq);
   sequenceKey = seqKey;
   current_ = current;
   return r;
 }
 
-int IndexedDriver::open(int mode) {
+Err IndexedDriver::open(int mode) {
   if (db_.get()) closeDb();
   detail_.clear();
   return openDb(path(), mode, true);
 }
 
-int IndexedDriver::create() {
+Err IndexedDriver::create() {
   if (db_.get()) closeDb();
   std::string target = path();
   std::string tmp = target + ".qbnew";
@@ -690,7 +690,7 @@ int IndexedDriver::create() {
 
   if (int e = createPrivateFile(tmp)) return fail(errnoToError(e), tmp);
   int rc = db_.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-  int code = Err::None;
+  Err code = Err::None;
   if (rc == SQLITE_OK) rc = configure();
   if (rc == SQLITE_OK && !desc_.cipher) rc = exec("PRAGMA page_size=4096");
   if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode=DELETE");
@@ -725,7 +725,7 @@ int IndexedDriver::create() {
   return Err::None;
 }
 
-int IndexedDriver::send(const std::string& option) {
+Err IndexedDriver::send(const std::string& option) {
   auto eq = option.find('=');
   std::string name = upper(trim(option.substr(0, eq)));
   std::string value = eq == std::string::npos ? std::string() : upper(trim(option.substr(eq + 1)));
@@ -767,9 +767,9 @@ void IndexedDriver::bindRecord(sqlite3_stmt* st) {
   for (const auto& h : hidden_) bindHidden(st, ++i, h);
 }
 
-int IndexedDriver::add() {
-  if (int r = keyCurrent()) return r;
-  if (int w = writable()) return fail(w);
+Err IndexedDriver::add() {
+  if (Err r = keyCurrent(); r != Err::None) return r;
+  if (Err w = writable(); w != Err::None) return fail(w);
   int rc;
   sqlite3_stmt* st = stmt(insertSql_, &rc);
   if (!st) return sqlFail(rc);
@@ -781,9 +781,9 @@ int IndexedDriver::add() {
   return Err::None;
 }
 
-int IndexedDriver::put() {
-  if (int r = keyCurrent()) return r;
-  if (int w = writable()) return fail(w);
+Err IndexedDriver::put() {
+  if (Err r = keyCurrent(); r != Err::None) return r;
+  if (Err w = writable(); w != Err::None) return fail(w);
   if (current_ == 0) return fail(Err::RecordNotAvailable, "no current record");
   // Only the fields that differ from the record as the file has it now are written: the
   // record ends as the buffer has it, as when every field is written, but a pass that
@@ -842,9 +842,9 @@ int IndexedDriver::put() {
   return Err::None;
 }
 
-int IndexedDriver::remove() {
-  if (int r = keyCurrent()) return r;
-  if (int w = writable()) return fail(w);
+Err IndexedDriver::remove() {
+  if (Err r = keyCurrent(); r != Err::None) return r;
+  if (Err w = writable(); w != Err::None) return fail(w);
   if (current_ == 0) return fail(Err::RecordNotAvailable, "no current record");
   int rc;
   sqlite3_stmt* st = stmt("DELETE FROM rec WHERE _pos=?1", &rc);
@@ -859,8 +859,8 @@ int IndexedDriver::remove() {
   return Err::None;
 }
 
-int IndexedDriver::get(const Position& pos) {
-  if (int r = keyCurrent()) return r;
+Err IndexedDriver::get(const Position& pos) {
+  if (Err r = keyCurrent(); r != Err::None) return r;
   if (!db_.isOpen()) return fail(Err::NotOpen);
   if (pos.row == 0) return fail(Err::RecordNotAvailable);
   int rc;
@@ -880,8 +880,8 @@ int IndexedDriver::get(const Position& pos) {
   return Err::None;
 }
 
-int IndexedDriver::get(const KeyDesc& key) {
-  if (int r = keyCurrent()) return r;
+Err IndexedDriver::get(const KeyDesc& key) {
+  if (Err r = keyCurrent(); r != Err::None) return r;
   if (!db_.isOpen()) return fail(Err::NotOpen);
   const KeyInfo* k = keyInfo(&key);
   if (!k) return fail(Err::BadRecord, "unknown key " + key.name);
@@ -910,7 +910,7 @@ int IndexedDriver::get(const KeyDesc& key) {
 }
 
 std::int64_t IndexedDriver::records() {
-  if (keyCurrent()) return -1;
+  if (keyCurrent() != Err::None) return -1;
   if (!db_.isOpen()) return fail(Err::NotOpen), -1;
   int rc;
   sqlite3_stmt* st = stmt("SELECT count(*) FROM rec", &rc);
@@ -923,7 +923,7 @@ std::int64_t IndexedDriver::records() {
 }
 
 std::int64_t IndexedDriver::count(const CursorSpec& spec) {
-  if (keyCurrent()) return -1;
+  if (keyCurrent() != Err::None) return -1;
   if (!db_.isOpen()) return fail(Err::NotOpen), -1;
   const KeyInfo* k = keyInfo(spec.key);
   std::string where = k ? k->member : "1";
@@ -965,9 +965,9 @@ std::int64_t IndexedDriver::count(const CursorSpec& spec) {
   return n;
 }
 
-int IndexedDriver::lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<KeyVal>& out, bool& found) {
+Err IndexedDriver::lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<KeyVal>& out, bool& found) {
   found = false;
-  if (int r = keyCurrent()) return r;
+  if (Err r = keyCurrent(); r != Err::None) return r;
   std::string cols;
   for (const auto& c : k.cols) cols += (cols.empty() ? "" : ",") + c.column;
   int rc;
@@ -992,10 +992,10 @@ int IndexedDriver::lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<Key
 
 // Reads up to `limit` records after (or, at a bound, from) the state's place, in the
 // key's order, backwards when `back`: keyset paging on (key columns, position).
-int IndexedDriver::query(const KeyInfo* k, const SqlFilter* filter, const SeqState& state,
+Err IndexedDriver::query(const KeyInfo* k, const SqlFilter* filter, const SeqState& state,
                          bool back, int limit, std::vector<Row>& out, const RowSet* seen) {
   out.clear();
-  if (int r = keyCurrent()) return r;
+  if (Err r = keyCurrent(); r != Err::None) return r;
   if (!db_.isOpen()) return fail(Err::NotOpen);
   // What the page is read from, for noticeOthers to tell a later commit by.
   if (dataVersion_ == -1) noticeOthers(true);
@@ -1103,13 +1103,13 @@ int IndexedDriver::query(const KeyInfo* k, const SqlFilter* filter, const SeqSta
   return Err::None;
 }
 
-int IndexedDriver::build() {
-  if (int r = keyCurrent()) return r;
+Err IndexedDriver::build() {
+  if (Err r = keyCurrent(); r != Err::None) return r;
   bool wasOpen = db_.isOpen();
   if (wasOpen && readOnly_) return fail(Err::AccessDenied);
   if (wasOpen && txn_) return fail(Err::NoTransaction, "cannot rebuild keys inside a transaction");
   if (!wasOpen) {
-    int r = openDb(path(), OpenMode::ReadWrite | OpenMode::DenyNone, false);
+    Err r = openDb(path(), OpenMode::ReadWrite | OpenMode::DenyNone, false);
     if (r != Err::None) return r;
   }
   std::string sql = "BEGIN IMMEDIATE;";
@@ -1145,7 +1145,7 @@ int IndexedDriver::build() {
   for (auto& [s, st] : stmts_) sqlite3_finalize(st);
   stmts_.clear();
   int rc = exec(sql);
-  int code = Err::None;
+  Err code = Err::None;
   if (rc != SQLITE_OK) {
     code = sqlFail(rc);
     exec("ROLLBACK");
@@ -1156,9 +1156,9 @@ int IndexedDriver::build() {
   return code;
 }
 
-int IndexedDriver::logout() {
-  if (int r = keyCurrent()) return r;
-  if (int w = writable()) return fail(w);
+Err IndexedDriver::logout() {
+  if (Err r = keyCurrent(); r != Err::None) return r;
+  if (Err w = writable(); w != Err::None) return fail(w);
   if (txn_) return fail(Err::NoTransaction, "a transaction is already open");
   int rc = exec("BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return sqlFail(rc);
@@ -1171,7 +1171,7 @@ int IndexedDriver::logout() {
   return Err::None;
 }
 
-int IndexedDriver::commit() {
+Err IndexedDriver::commit() {
   if (!db_.isOpen()) return fail(Err::NotOpen);
   if (!txn_) return fail(Err::NoTransaction, "no transaction is open");
   int rc;
@@ -1190,7 +1190,7 @@ int IndexedDriver::commit() {
   return Err::None;
 }
 
-int IndexedDriver::rollback() {
+Err IndexedDriver::rollback() {
   if (!db_.isOpen()) return fail(Err::NotOpen);
   if (!txn_) return fail(Err::NoTransaction, "no transaction is open");
   int rc = exec("ROLLBACK");

@@ -54,29 +54,29 @@ class IndexedDriver final : public FileDriver {
   ~IndexedDriver() override { closeDb(); }
 
   // ---- FileDriver
-  int open(int mode) override;
-  int create() override;
-  int close() override {
+  Err open(int mode) override;
+  Err create() override;
+  Err close() override {
     if (!db_.isOpen()) return Err::NotOpen;
     closeDb();
     return Err::None;
   }
   bool isOpen() const override { return db_.isOpen(); }
-  int send(const std::string& option) override;
+  Err send(const std::string& option) override;
   std::unique_ptr<Cursor> cursor(const CursorSpec& spec) override;
-  int get(const KeyDesc& key) override;
-  int get(const Position& pos) override;
+  Err get(const KeyDesc& key) override;
+  Err get(const Position& pos) override;
   Position current() const override { return Position{current_, {}}; }
   void setCurrent(const Position& pos) override { current_ = pos.row; }
-  int add() override;
-  int put() override;
-  int remove() override;
+  Err add() override;
+  Err put() override;
+  Err remove() override;
   std::int64_t records() override;
   std::int64_t count(const CursorSpec& spec) override;
-  int build() override;
-  int logout() override;
-  int commit() override;
-  int rollback() override;
+  Err build() override;
+  Err logout() override;
+  Err commit() override;
+  Err rollback() override;
   bool inTransaction() const override { return txn_; }
   std::vector<std::string> sqlColumns() const override { return columns_; }
   std::string sqlTable() const override { return "rec"; }
@@ -93,11 +93,11 @@ class IndexedDriver final : public FileDriver {
   std::vector<KeyVal> keyFromBuffer(const KeyInfo& k) const { return keyOf(k, buffer_); }
   // The key value a record's fields make, as every write stores it.
   std::vector<KeyVal> keyOf(const KeyInfo& k, const char* record) const;
-  int damagedKey(std::int64_t pos);
+  Err damagedKey(std::int64_t pos);
   // `seen`: leaves out the records in it.
-  int query(const KeyInfo* k, const SqlFilter* filter, const SeqState& st, bool back,
+  Err query(const KeyInfo* k, const SqlFilter* filter, const SeqState& st, bool back,
             int limit, std::vector<Row>& out, const RowSet* seen = nullptr);
-  int lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<KeyVal>& out, bool& found);
+  Err lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<KeyVal>& out, bool& found);
   std::uint64_t generation() const { return generation_; }
   // True when the only write since `since` rewrote the record at `pos` and left its
   // value of `k` (nullptr: record order) as `key`: a page read ahead is still good.
@@ -127,13 +127,13 @@ class IndexedDriver final : public FileDriver {
  private:
   void layout();
   void closeDb();
-  int openDb(const std::string& path, int mode, bool checkKeys);
+  Err openDb(const std::string& path, int mode, bool checkKeys);
   int checkTable(std::string& why);
   bool keyKindsFit();
   int beginRead(int waitMs);
   int firstStep(sqlite3_stmt* st);
   int configure(bool* derivedKey = nullptr);
-  int keyCurrent();
+  Err keyCurrent();
   int exec(const std::string& sql);
   sqlite3_stmt* stmt(const std::string& sql, int* rc);
   int stepDone(sqlite3_stmt* st);
@@ -143,12 +143,12 @@ class IndexedDriver final : public FileDriver {
   std::string fieldsDecl() const;
   std::string keysDecl() const;
   std::string tableSql() const;
-  int writable() const {
+  Err writable() const {
     if (!db_.isOpen()) return Err::NotOpen;
     if (readOnly_) return Err::AccessDenied;
     return Err::None;
   }
-  int sqlFail(int rc);
+  Err sqlFail(int rc);
   // The page cache the connection's present work wants.
   void applyCache();
   // Every open write transaction of the process is counted (lock_wait.h).

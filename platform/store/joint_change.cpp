@@ -76,13 +76,13 @@ struct Job {
   std::vector<Database> dbs;
   std::vector<Statement> stmts;
   // Results.
-  int code = Err::None;
+  Err code = Err::None;
   std::size_t failedDb = 0;
   std::string detail;
   std::vector<std::int64_t> changed;
 
-  void fail(int sqliteRc, sqlite3* db, std::size_t which, int asCode = -1) {
-    code = asCode >= 0 ? asCode : sqliteError(sqliteRc);
+  void fail(int sqliteRc, sqlite3* db, std::size_t which, Err asCode = Err::None) {
+    code = asCode != Err::None ? asCode : sqliteError(sqliteRc);
     if (code == Err::None) code = Err::FileSystemError;
     failedDb = which;
     if (detail.empty()) detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(sqliteRc);
@@ -204,14 +204,14 @@ void JointChange::set(File& file, const Position& pos, int field, const std::str
   steps_.push_back(std::move(s));
 }
 
-int JointChange::commit() {
+Err JointChange::commit() {
   changed_.clear();
   failed_ = nullptr;
   if (steps_.empty()) {
     clearError();
     return Err::None;
   }
-  auto refuse = [&](File& f, int code, const std::string& why) {
+  auto refuse = [&](File& f, Err code, const std::string& why) {
     failed_ = &f;
     setError(code, f.name(), why);
     return code;

@@ -30,10 +30,10 @@ class JointChange {
 
   // Applies every step in one transaction; each file must be open for writing on this
   // thread and is reached with the key it was opened with. On a program thread the work
-  // runs off the GUI thread while the other program threads go on. 0, or the error with
+  // runs off the GUI thread while the other program threads go on. Err::None, or the error with
   // the thread's error status set (errorfile() the file of the step that failed); on
   // failure no file is changed.
-  int commit();
+  [[nodiscard]] Err commit();
   // After a successful commit: the records each step changed, in step order.
   const std::vector<std::int64_t>& changed() const { return changed_; }
   // After a failed commit: the file of the step that failed.

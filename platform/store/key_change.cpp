@@ -78,7 +78,7 @@ struct Swap {
 };
 
 // Writes `copy` as the whole of `file` under `next`, checking it reads back complete.
-int copyUnderKey(Swap& s, const CipherKey& current, const CipherKey& next, std::string& why) {
+Err copyUnderKey(Swap& s, const CipherKey& current, const CipherKey& next, std::string& why) {
   removeCopy(s.copy);
   // The copy becomes the data file: it is made its owner's alone before SQLite fills it.
   if (int e = createPrivateFile(s.copy)) return why = std::strerror(e), errnoToError(e);
@@ -121,7 +121,7 @@ void shutReplaced(SqlConnection& old) {
   old.close();
 }
 
-int writeJournal(const std::string& path, const std::vector<Swap>& swaps, std::string& why) {
+Err writeJournal(const std::string& path, const std::vector<Swap>& swaps, std::string& why) {
   std::string tmp = path + ".tmp";
   std::string body;
   // Names only: the journal names files in its own folder and nowhere else.
@@ -166,7 +166,7 @@ struct Planned {
 // The swaps the journal at `path` asks for. Only what changeKey writes is taken: one
 // "copy<TAB>file" line for each of `files` at most, by their names in the journal's own
 // folder, and only plain files of this user's. Anything else is refused with `why`.
-int readJournal(const std::string& path, const std::vector<const FileDesc*>& files, std::vector<Planned>& out,
+Err readJournal(const std::string& path, const std::vector<const FileDesc*>& files, std::vector<Planned>& out,
                 std::string& why) {
   const std::string journal = baseName(path);
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -235,9 +235,9 @@ int readJournal(const std::string& path, const std::vector<const FileDesc*>& fil
 
 // Past the point of no return: every copy still beside its file replaces it. A journal
 // that is not the program's own is left as it is, and so is every file.
-int rollForward(const std::string& journal, const std::vector<const FileDesc*>& files, std::string& why) {
+Err rollForward(const std::string& journal, const std::vector<const FileDesc*>& files, std::string& why) {
   std::vector<Planned> swaps;
-  if (int code = readJournal(journal, files, swaps, why)) return code;
+  if (Err code = readJournal(journal, files, swaps, why); code != Err::None) return code;
   int e = 0;
   for (const auto& s : swaps) {
     // The old file's journal would be played back into the new one.
@@ -278,16 +278,16 @@ KeyFit tryKey(const FileDesc& desc, const CipherKey& key) {
   return formats == 1 ? KeyFit::Opens : KeyFit::Damaged;
 }
 
-int changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const CipherKey& next, std::string* why) {
+Err changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const CipherKey& next, std::string* why) {
   std::string detail;
-  auto failed = [&](int code) {
+  auto failed = [&](Err code) {
     if (why) *why = detail;
     return code;
   };
   std::string journal = journalPath(files);
   // A change left half-done by a crash is settled first, or its journal would name
   // this change's copies; a journal that is not ours stays, and so does the key.
-  if (int code = completeKeyChange(files, &detail)) return failed(code);
+  if (Err code = completeKeyChange(files, &detail); code != Err::None) return failed(code);
   // A walk of this process that holds a file over its turns lets go of it first, and
   // takes it again only under the new key.
   LockWaiter asking;
@@ -306,7 +306,7 @@ int changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const Cip
   }
   int n = 0;
   for (auto& s : swaps) {
-    int code = copyUnderKey(s, key.current(), next, detail);
+    Err code = copyUnderKey(s, key.current(), next, detail);
     if (code != Err::None) {
       for (auto& t : swaps) removeCopy(t.copy);
       detail = s.target + ": " + detail;
@@ -320,7 +320,7 @@ int changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const Cip
       detail = std::strerror(e);
       return failed(errnoToError(e));
     }
-    if (int code = writeJournal(journal, swaps, detail)) {
+    if (Err code = writeJournal(journal, swaps, detail); code != Err::None) {
       for (auto& t : swaps) removeCopy(t.copy);
       return failed(code);
     }
@@ -337,26 +337,26 @@ int changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const Cip
   // From here the files are under the new key, whatever the journal's removal does.
   key.use(next);
   step(7);
-  int code = e ? errnoToError(e) : Err::None;
+  Err code = e ? errnoToError(e) : Err::None;
   if (e) detail = std::strerror(e);
   if (!swaps.empty()) {
-    int r = rollForward(journal, files, detail);
-    if (!code) code = r;
+    Err r = rollForward(journal, files, detail);
+    if (code == Err::None) code = r;
   }
   step(8);
-  if (code) {
+  if (code != Err::None) {
     detail += " (finished at the next start)";
     return failed(code);
   }
   return Err::None;
 }
 
-int completeKeyChange(const std::vector<const FileDesc*>& files, std::string* why) {
+Err completeKeyChange(const std::vector<const FileDesc*>& files, std::string* why) {
   std::string journal = journalPath(files);
   if (present(journal)) {
     std::string detail;
-    int code = rollForward(journal, files, detail);
-    if (code && why) *why = detail;
+    Err code = rollForward(journal, files, detail);
+    if (code != Err::None && why) *why = detail;
     return code;
   }
   ::unlink((journal + ".tmp").c_str());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/errors.h"
 #include "platform/core/record.h"
 #include "platform/store/file_key.h"
 
@@ -26,17 +27,18 @@ KeyFit tryKey(const FileDesc& desc, const CipherKey& key);
 
 // Re-keys the files of `files` that exist, all keyed alike with the current key of
 // `key`, to `next`; on success `key` uses `next`, so every later open of them does.
-// Returns 0, or the error (with what failed in `why`) after which every file still
+// Returns Err::None, or the error (with what failed in `why`) after which every file still
 // opens with the old key. No other connection may hold a transaction on the files.
-int changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const CipherKey& next,
+[[nodiscard]] Err changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const CipherKey& next,
               std::string* why = nullptr);
 
 // Finishes a change of the files' key that a crash interrupted past its point of no
 // return, or clears away one interrupted before it. Run before the files are opened.
 // A journal that names anything but the files' copies and the files themselves, in their
-// own folder, as plain files of this user's, is refused: 0, or the error with `why`,
+// own folder, as plain files of this user's, is refused: Err::None, or the error with `why`,
 // and then no file was renamed or removed.
-[[nodiscard]] int completeKeyChange(const std::vector<const FileDesc*>& files, std::string* why = nullptr);
+[[nodiscard]] Err completeKeyChange(const std::vector<const FileDesc*>& files,
+                                    std::string* why = nullptr);
 
 // For tests: called after each step of a change (1, 2, ...) with the step's number.
 void setKeyChangeProbe(void (*probe)(int step));

@@ -16,7 +16,7 @@
 
 namespace pf {
 
-int onlineCopy(const FileDesc& desc, const std::string& from, const std::string& to, std::string& detail) {
+Err onlineCopy(const FileDesc& desc, const std::string& from, const std::string& to, std::string& detail) {
   struct stat st {};
   if (::stat(from.c_str(), &st) != 0) {
     detail = from;

@@ -66,7 +66,7 @@ void unlockAll(int fd) {
 
 }  // namespace
 
-int ShareLock::acquire(const std::string& path, int mode, int waitMs) {
+Err ShareLock::acquire(const std::string& path, int mode, int waitMs) {
   release();
   int access = mode & 0x0F;
   int share = mode & 0xF0;

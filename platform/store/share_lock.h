@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/core/errors.h"
+
 namespace pf {
 
 class ShareLock {
@@ -14,9 +16,9 @@ class ShareLock {
   ShareLock& operator=(const ShareLock&) = delete;
 
   // Takes the locks for an open with `mode` (OpenMode access and sharing), trying again
-  // for up to `waitMs` while another opener's sharing refuses it. 0, Err::AccessDenied,
+  // for up to `waitMs` while another opener's sharing refuses it. Err::None, Err::AccessDenied,
   // or the error of opening the file.
-  int acquire(const std::string& path, int mode, int waitMs);
+  [[nodiscard]] Err acquire(const std::string& path, int mode, int waitMs);
   // Call only after the database connection on the file has been closed.
   void release();
   bool held() const { return fd_ >= 0; }

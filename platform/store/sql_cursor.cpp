@@ -30,7 +30,7 @@ void SqlCursor::setAt(const Position& pos) {
   s.pos = pos.row;
   if (key_) {
     bool found = false;
-    int r = d_.lookupKey(*key_, pos.row, s.key, found);
+    Err r = d_.lookupKey(*key_, pos.row, s.key, found);
     if (r != Err::None) {
       restart(SeqState{});
       pending_ = r;
@@ -41,7 +41,7 @@ void SqlCursor::setAt(const Position& pos) {
   restart(std::move(s));
 }
 
-int SqlCursor::reread() {
+Err SqlCursor::reread() {
   d_.noticeOthers(false);
   if (gen_ == d_.generation() || state_.kind != SeqState::After || state_.last.empty()) return Err::None;
   // From its place again: it may have changed, moved, gone or left the filter.
@@ -64,7 +64,7 @@ void SqlCursor::restart(SeqState s) {
   if (state_.last.empty()) state_.last = last;
   page_.clear();
   idx_ = 0;
-  pending_ = 0;
+  pending_ = Err::None;
   size_ = 0;
   seen_.clear();
   moved_ = false;
@@ -72,10 +72,10 @@ void SqlCursor::restart(SeqState s) {
   gen_ = d_.generation();
 }
 
-int SqlCursor::step(bool prev) {
-  if (pending_) {
-    int r = pending_;
-    pending_ = 0;
+Err SqlCursor::step(bool prev) {
+  if (pending_ != Err::None) {
+    Err r = pending_;
+    pending_ = Err::None;
     return r;
   }
   bool back = prev != reverse_;
@@ -94,7 +94,7 @@ int SqlCursor::step(bool prev) {
       max = std::max(max, hint_);
       size_ = (pageBack_ == back && size_ > 0 && gen_ == d_.generation()) ? std::min(size_ * 2, max) : first;
       std::vector<Row> rows;
-      int r = d_.query(key_, filter_, state_, back, size_, rows, catchingUp_ ? &seen_ : nullptr);
+      Err r = d_.query(key_, filter_, state_, back, size_, rows, catchingUp_ ? &seen_ : nullptr);
       page_.clear();
       idx_ = 0;
       pageBack_ = back;

@@ -24,17 +24,17 @@ class SqlCursor final : public Cursor {
   void setStart() override;
   void setFromBuffer() override;
   void setAt(const Position& pos) override;
-  int next() override { return step(false); }
-  int previous() override { return step(true); }
+  Err next() override { return step(false); }
+  Err previous() override { return step(true); }
   Position position() const override { return state_.last; }
-  int reread() override;
+  Err reread() override;
   void setPageHint(int rows) override { hint_ = rows; }
   std::shared_ptr<void> save() const override;
   void restore(const std::shared_ptr<void>& s) override;
 
  private:
   void restart(SeqState s);
-  int step(bool prev);
+  Err step(bool prev);
 
   IndexedDriver& d_;
   const IndexedDriver::KeyInfo* key_;
@@ -47,7 +47,7 @@ class SqlCursor final : public Cursor {
   std::uint64_t gen_ = 0;
   int size_ = 0;
   int hint_ = 0;
-  int pending_ = 0;
+  Err pending_ = Err::None;
   bool eachOnce_ = false;
   RowSet seen_;            // of a walk: the records read
   bool moved_ = false;     // written since the walk or its catch-up began

@@ -52,7 +52,7 @@ class TextDriver : public FileDriver {
   TextDriver(const FileDesc& desc, void* buffer, bool csv) : FileDriver(desc, buffer), csv_(csv) {}
   ~TextDriver() override { closeFd(); }
 
-  int open(int mode) override {
+  Err open(int mode) override {
     closeFd();
     detail_.clear();
     std::string p = path();
@@ -79,7 +79,7 @@ class TextDriver : public FileDriver {
     return Err::None;
   }
 
-  int create() override {
+  Err create() override {
     closeFd();
     std::string p = path();
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) return fail(errnoToError(errno), p);
@@ -87,14 +87,14 @@ class TextDriver : public FileDriver {
     return Err::None;
   }
 
-  int replaceOnClose() override {
+  Err replaceOnClose() override {
     if (!csv_) return fail(Err::AccessDenied, "a line file is only read");
     closeFd();
     replacing_ = true;
     return Err::None;
   }
 
-  int close() override {
+  Err close() override {
     if (fd_ < 0) return fail(Err::NotOpen);
     if (!staged_.empty()) return closeReplacement();
     closeFd();
@@ -104,8 +104,8 @@ class TextDriver : public FileDriver {
 
   std::unique_ptr<Cursor> cursor(const CursorSpec& spec) override;
 
-  int get(const KeyDesc&) override { return fail(Err::RecordNotAvailable, "this file has no keys"); }
-  int get(const Position& pos) override {
+  Err get(const KeyDesc&) override { return fail(Err::RecordNotAvailable, "this file has no keys"); }
+  Err get(const Position& pos) override {
     if (fd_ < 0) return fail(Err::NotOpen);
     if (pos.row <= 0) return fail(Err::RecordNotAvailable);
     off_t next;
@@ -114,7 +114,7 @@ class TextDriver : public FileDriver {
   Position current() const override { return Position{current_, {}}; }
   void setCurrent(const Position& pos) override { current_ = pos.row; }
 
-  int add() override {
+  Err add() override {
     if (fd_ < 0) return fail(Err::NotOpen);
     if (readOnly_ || !csv_) return fail(Err::AccessDenied, "opened without write access");
     std::string line = formatRecord();
@@ -136,8 +136,8 @@ class TextDriver : public FileDriver {
     current_ = st.st_size + 1;
     return Err::None;
   }
-  int put() override { return fail(Err::AccessDenied, "records of a text file cannot be changed"); }
-  int remove() override { return fail(Err::AccessDenied, "records of a text file cannot be deleted"); }
+  Err put() override { return fail(Err::AccessDenied, "records of a text file cannot be changed"); }
+  Err remove() override { return fail(Err::AccessDenied, "records of a text file cannot be deleted"); }
 
   std::int64_t records() override {
     if (fd_ < 0) return fail(Err::NotOpen), -1;
@@ -146,7 +146,7 @@ class TextDriver : public FileDriver {
     std::string rec;
     for (;;) {
       off_t next;
-      int r = readRaw(at, rec, next);
+      Err r = readRaw(at, rec, next);
       if (r == Err::RecordNotAvailable) return n;
       if (r != Err::None) return -1;
       ++n;
@@ -157,7 +157,7 @@ class TextDriver : public FileDriver {
   std::string line() const override { return line_; }
 
   // The record (without its line end) that starts at `at`, and where the next one starts.
-  int readRaw(off_t at, std::string& rec, off_t& next) {
+  Err readRaw(off_t at, std::string& rec, off_t& next) {
     if (!csv_) return readPiece(at, rec, next);
     rec.clear();
     bool quoted = false;
@@ -198,7 +198,7 @@ class TextDriver : public FileDriver {
   // A line record holds at most the record's size: a longer line goes on in the next
   // records, each cut after a blank in its second half where it has one and never inside a
   // character. So no read holds more than a record, however long the line.
-  int readPiece(off_t at, std::string& rec, off_t& next) {
+  Err readPiece(off_t at, std::string& rec, off_t& next) {
     const std::size_t room = desc_.recordSize ? desc_.recordSize : desc_.bufferSize;
     std::string buf(room + 2, '\0');   // a record and its line end
     std::size_t got = 0;
@@ -232,8 +232,8 @@ class TextDriver : public FileDriver {
   }
 
   // The start of the record before the one that starts at `at` (at 0: none).
-  int findPrevious(off_t at, off_t& start) {
-    int r = findLineStart(at, start);
+  Err findPrevious(off_t at, off_t& start) {
+    Err r = findLineStart(at, start);
     if (r != Err::None || csv_) return r;
     // The line's records from its start: the last one before `at`.
     for (off_t s = start;;) {
@@ -249,7 +249,7 @@ class TextDriver : public FileDriver {
   }
 
   // The start of the line that holds the byte before `at`, its line end not counted.
-  int findLineStart(off_t at, off_t& start) {
+  Err findLineStart(off_t at, off_t& start) {
     if (at <= 0) return fail(Err::RecordNotAvailable);
     off_t p = at - 1;
     char c;
@@ -275,9 +275,9 @@ class TextDriver : public FileDriver {
     return ::fstat(fd_, &st) == 0 ? st.st_size : 0;
   }
 
-  int readRecord(off_t at, off_t& next) {
+  Err readRecord(off_t at, off_t& next) {
     std::string rec;
-    int r = readRaw(at, rec, next);
+    Err r = readRaw(at, rec, next);
     if (r != Err::None) return r;
     line_ = rec;
     if (csv_) parseCsv(rec);
@@ -294,11 +294,11 @@ class TextDriver : public FileDriver {
     current_ = 0;
     if (!staged_.empty()) ::unlink(staged_.c_str());
     staged_.clear();
-    writeFailed_ = 0;
+    writeFailed_ = Err::None;
   }
 
   // The new file is written beside the old one and locked while it is.
-  int openReplacement(int mode) {
+  Err openReplacement(int mode) {
     std::string target = givenPathOf(desc_);
     std::string tmp = target + kReplacement;
     int e = createPrivateFile(tmp);
@@ -325,14 +325,15 @@ class TextDriver : public FileDriver {
   }
 
   // Puts the new file in place, whole; after a failed write the old file stays.
-  int closeReplacement() {
-    int code = writeFailed_;
-    std::string why = code ? "a line could not be written" : std::string();
-    if (!code && ::fsync(fd_) != 0) code = errnoToError(errno), why = std::strerror(errno);
-    if (!code && ::rename(staged_.c_str(), target_.c_str()) != 0) code = errnoToError(errno), why = std::strerror(errno);
-    if (!code) staged_.clear();
+  Err closeReplacement() {
+    Err code = writeFailed_;
+    std::string why = code != Err::None ? "a line could not be written" : std::string();
+    if (code == Err::None && ::fsync(fd_) != 0) code = errnoToError(errno), why = std::strerror(errno);
+    if (code == Err::None && ::rename(staged_.c_str(), target_.c_str()) != 0)
+      code = errnoToError(errno), why = std::strerror(errno);
+    if (code == Err::None) staged_.clear();
     closeFd();
-    return code ? fail(code, why) : Err::None;
+    return code != Err::None ? fail(code, why) : Err::None;
   }
 
   // The whole line fills the record: blank padded, never cut inside a character.
@@ -434,7 +435,7 @@ class TextDriver : public FileDriver {
   bool replacing_ = false;  // the next open for writing starts a new file
   std::string staged_;      // the new file while it is written
   std::string target_;
-  int writeFailed_ = 0;
+  Err writeFailed_ = Err::None;
   int fd_ = -1;
   std::int64_t current_ = 0;
   std::string line_;
@@ -460,8 +461,8 @@ class TextCursor final : public Cursor {
     }
     state_ = keepLast(s);
   }
-  int next() override { return reverse_ ? backward() : forward(); }
-  int previous() override { return reverse_ ? forward() : backward(); }
+  Err next() override { return reverse_ ? backward() : forward(); }
+  Err previous() override { return reverse_ ? forward() : backward(); }
   Position position() const override { return state_.last; }
   std::shared_ptr<void> save() const override { return std::make_shared<TextState>(state_); }
   void restore(const std::shared_ptr<void>& s) override {
@@ -473,9 +474,9 @@ class TextCursor final : public Cursor {
     s.last = state_.last;
     return s;
   }
-  int readAt(off_t at) {
+  Err readAt(off_t at) {
     off_t next;
-    int r = d_.readRecord(at, next);
+    Err r = d_.readRecord(at, next);
     if (r != Err::None) return r;
     state_.kind = TextState::After;
     state_.at = at;
@@ -483,17 +484,17 @@ class TextCursor final : public Cursor {
     state_.last = Position{at + 1, {}};
     return Err::None;
   }
-  int forward() {
+  Err forward() {
     if (!d_.isOpen()) return Err::NotOpen;
     off_t at = state_.kind == TextState::Start ? 0 : state_.kind == TextState::Bound ? state_.at : state_.next;
     return readAt(at);
   }
-  int backward() {
+  Err backward() {
     if (!d_.isOpen()) return Err::NotOpen;
     off_t start;
     if (state_.kind == TextState::Bound) return readAt(state_.at);
     off_t from = state_.kind == TextState::Start ? d_.size() : state_.at;
-    int r = d_.findPrevious(from, start);
+    Err r = d_.findPrevious(from, start);
     if (r != Err::None) return r;
     return readAt(start);
   }

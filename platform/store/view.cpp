@@ -52,14 +52,14 @@ bool View::filterRunsAsSql() {
   return evalParts_.empty();
 }
 
-int View::finish(int code) {
+Err View::finish(Err code) {
   if (code == Err::None) clearError();
   else setError(code, file_.name(), detail_);
   return code;
 }
 
 // Compiles the parts and makes the cursor for the current order.
-int View::prepare() {
+Err View::prepare() {
   detail_.clear();
   FileDriver* d = file_.driver();
   sqlParts_.clear();
@@ -98,11 +98,11 @@ int View::prepare() {
 }
 
 // Reads the bound names the filter uses; the SQL parameters take their values.
-int View::restart() {
-  pending_ = 0;
+Err View::restart() {
+  pending_ = Err::None;
   if (!open_) return pending_ = Err::NotOpen;
   if (dirty_) {
-    int r = prepare();
+    Err r = prepare();
     if (r != Err::None) return pending_ = r;
   }
   sqlFilter_->params.clear();
@@ -126,12 +126,12 @@ int View::restart() {
   return Err::None;
 }
 
-int View::open() {
+Err View::open() {
   detail_.clear();
   if (!file_.isOpen()) return finish(Err::NotOpen);
   open_ = true;
   dirty_ = true;
-  int r = prepare();
+  Err r = prepare();
   if (r != Err::None) {
     open_ = false;
     return finish(r);
@@ -140,7 +140,7 @@ int View::open() {
   return finish(Err::None);
 }
 
-int View::close() {
+Err View::close() {
   if (!open_) return finish(Err::NotOpen);
   open_ = false;
   cursor_.reset();
@@ -163,8 +163,8 @@ void View::setAt(const Position& pos) {
   if (restart() == Err::None) cursor_->setAt(pos);
 }
 
-int View::step(bool prev) {
-  if (pending_) return finish(pending_);
+Err View::step(bool prev) {
+  if (pending_ != Err::None) return finish(pending_);
   if (!open_ || !cursor_) return finish(Err::NotOpen);
   if (!file_.isOpen()) return finish(Err::NotOpen);
   FileDriver* d = file_.driver();
@@ -172,7 +172,7 @@ int View::step(bool prev) {
   std::vector<char> saved;
   if (!evalParts_.empty()) saved.assign(d->buffer(), d->buffer() + file_.desc().bufferSize);
   for (;;) {
-    int r = readRebuildingKeys(file_, !readSinceSet_, [&] { return prev ? cursor_->previous() : cursor_->next(); });
+    Err r = readRebuildingKeys(file_, !readSinceSet_, [&] { return prev ? cursor_->previous() : cursor_->next(); });
     if (r != Err::None) {
       if (!saved.empty()) std::memcpy(d->buffer(), saved.data(), saved.size());
       detail_ = d->detail();
@@ -191,11 +191,11 @@ int View::step(bool prev) {
   }
 }
 
-int View::refresh() {
-  if (pending_) return finish(pending_);
+Err View::refresh() {
+  if (pending_ != Err::None) return finish(pending_);
   if (!open_ || !cursor_ || !file_.isOpen()) return finish(Err::NotOpen);
   FileDriver* d = file_.driver();
-  int r = readRebuildingKeys(file_, false, [&] { return cursor_->reread(); });
+  Err r = readRebuildingKeys(file_, false, [&] { return cursor_->reread(); });
   if (r != Err::None) {
     detail_ = d->detail();
     return finish(r);
@@ -205,8 +205,8 @@ int View::refresh() {
   return finish(Err::None);
 }
 
-int View::next() { return step(false); }
-int View::previous() { return step(true); }
+Err View::next() { return step(false); }
+Err View::previous() { return step(true); }
 
 Position View::position() const { return cursor_ ? cursor_->position() : Position{}; }
 
@@ -219,7 +219,7 @@ std::int64_t View::count() {
     if (n >= 0) return finish(Err::None), n;
     if (n == -1) {
       detail_ = d->detail();
-      return finish(d->lastError() ? d->lastError() : Err::FileSystemError), -1;
+      return finish(d->lastError() != Err::None ? d->lastError() : Err::FileSystemError), -1;
     }
   }
   // A filtered scan on a cursor of its own; the buffer is left as it was.
@@ -230,7 +230,7 @@ std::int64_t View::count() {
   Position current = d->current();
   scan->setStart();
   std::int64_t n = 0;
-  int r;
+  Err r;
   bool fromStart = true;
   while ((r = readRebuildingKeys(file_, fromStart, [&] { return scan->next(); })) == Err::None) {
     fromStart = false;
@@ -251,7 +251,7 @@ std::int64_t View::count() {
   return finish(Err::None), n;
 }
 
-int View::put() {
+Err View::put() {
   if (!open_) return finish(Err::NotOpen);
   Position p = position();
   if (p.empty()) return finish(Err::RecordNotAvailable);

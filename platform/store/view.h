@@ -38,28 +38,28 @@ class View {
 
   // Err::NotOpen when the file is not open; Err::BadFilter when a part does not parse
   // or names an unknown name. Changes of order or filter apply at the next set.
-  int open();
-  int close();
+  [[nodiscard]] Err open();
+  [[nodiscard]] Err close();
   bool isOpen() const { return open_; }
 
   // Bound names in the filter are read here, at every restart of the sequence.
   void set();                          // the start of the order
   void setFromBuffer();                // first record whose key is not below the buffer's
   void setAt(const Position& pos);     // the record at pos (or where it would be)
-  // 0 read into the file's buffer; Err::RecordNotAvailable (33) at the end; any other
+  // Err::None read into the file's buffer; Err::RecordNotAvailable at the end; any other
   // code is a read error.
-  int next();
-  int previous();
+  [[nodiscard]] Err next();
+  [[nodiscard]] Err previous();
   // The record last read, read again when the file may have changed since (another
   // thread's or program's write); when it is gone or no longer passes the filter, the
   // next one. As next().
-  int refresh();
+  [[nodiscard]] Err refresh();
   Position position() const;
 
   // Records that pass the filter in this order; -1 with the error set on failure.
   std::int64_t count();
   // Writes the buffer over the record last read through the view.
-  int put();
+  [[nodiscard]] Err put();
 
   // Every part evaluated in C++, never as SQL (the two must agree).
   void setEvaluateOnly(bool on);
@@ -70,10 +70,10 @@ class View {
   bool filterRunsAsSql();
 
  private:
-  int prepare();
-  int restart();
-  int step(bool prev);
-  int finish(int code);
+  Err prepare();
+  Err restart();
+  Err step(bool prev);
+  Err finish(Err code);
 
   File& file_;
   const KeyDesc* order_ = nullptr;
@@ -88,7 +88,7 @@ class View {
   std::vector<std::unique_ptr<Expression>> evalParts_;
   std::unique_ptr<SqlFilter> sqlFilter_;
   std::unique_ptr<Cursor> cursor_;
-  int pending_ = 0;
+  Err pending_ = Err::None;
   std::string detail_;
   bool readSinceSet_ = false;
 };

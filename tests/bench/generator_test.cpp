@@ -29,25 +29,25 @@ std::map<std::string, int> categoryRows() {
   CategoryRecord rec;
   pf::File f(CategoryDesc(), &rec);
   std::map<std::string, int> rows;
-  if (f.open() != 0) return rows;
+  if (f.open() != pf::Err::None) return rows;
   f.set();
-  while (f.next() == 0) ++rows[rec.CATEGORY.clip()];
+  while (f.next() == pf::Err::None) ++rows[rec.CATEGORY.clip()];
   return rows;
 }
 
 TEST_F(GeneratorTest, WritesPlausibleWebsitesAndTheirCategoriesOnce) {
   auto sites = qb::bench::makeWebsites(400, 3);
   std::string error;
-  ASSERT_EQ(qb::bench::writeWebsites(sites, &error), 0) << error;
+  ASSERT_EQ(qb::bench::writeWebsites(sites, &error), pf::Err::None) << error;
 
   WSitesRecord rec;
   pf::File f(WSitesDesc(), &rec);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   EXPECT_EQ(f.records(), 400);
   std::set<std::string> used;
   int favourites = 0, visited = 0, notes = 0, logons = 0;
   f.set();
-  while (f.next() == 0) {
+  while (f.next() == pf::Err::None) {
     SCOPED_TRACE(rec.DESCRIPTION.clip());
     EXPECT_FALSE(rec.DESCRIPTION.blank());
     std::string address = rec.WEBADDRESS.str();
@@ -75,11 +75,11 @@ TEST_F(GeneratorTest, WritesPlausibleWebsitesAndTheirCategoriesOnce) {
     EXPECT_GT(n, 0);
     EXPECT_LT(n, 400);
   }
-  f.close();
+  (void)f.close();
 
   // A second run adds its websites; categories already there are not added again.
-  ASSERT_EQ(qb::bench::writeWebsites(qb::bench::makeWebsites(50, 4), &error), 0) << error;
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(qb::bench::writeWebsites(qb::bench::makeWebsites(50, 4), &error), pf::Err::None) << error;
+  ASSERT_EQ(f.open(), pf::Err::None);
   EXPECT_EQ(f.records(), 450);
   auto rows = categoryRows();
   EXPECT_EQ(rows[AllCategories], 1);
@@ -102,15 +102,19 @@ TEST_F(GeneratorTest, TheSameSeedGivesTheSameWebsites) {
 TEST_F(GeneratorTest, AFailedStepEndsItsFrameWithoutItsWrites) {
   CategoryRecord rec;
   pf::File f(CategoryDesc(), &rec);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
   int n = 0;
   qb::bench::FrameStats stats;
   // A time slice no batch fills: every write so far is in the one frame that fails.
-  int code = qb::bench::runFramed(f, [&]() -> int {
-        if (n == 3) return -pf::Err::AccessDenied;
+  using qb::bench::FrameStep;
+  pf::Err code = qb::bench::runFramed(f, [&] {
+        if (n == 3) {
+          pf::setError(pf::Err::AccessDenied, f.name());
+          return FrameStep::Failed;
+        }
         rec.CATEGORY = "c" + std::to_string(n++);
-        return f.add() == 0 ? 1 : -pf::errorcode();
+        return f.add() == pf::Err::None ? FrameStep::Written : FrameStep::Failed;
       }, &stats, 1 << 30);
   EXPECT_EQ(code, pf::Err::AccessDenied);
   EXPECT_FALSE(f.inTransaction());
@@ -118,12 +122,12 @@ TEST_F(GeneratorTest, AFailedStepEndsItsFrameWithoutItsWrites) {
   EXPECT_EQ(f.records(), 0);
 
   n = 0;
-  code = qb::bench::runFramed(f, [&]() -> int {
-        if (n == 5) return 0;
+  code = qb::bench::runFramed(f, [&] {
+        if (n == 5) return FrameStep::Done;
         rec.CATEGORY = "d" + std::to_string(n++);
-        return f.add() == 0 ? 1 : -pf::errorcode();
+        return f.add() == pf::Err::None ? FrameStep::Written : FrameStep::Failed;
       }, &stats);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, pf::Err::None);
   EXPECT_FALSE(f.inTransaction());
   EXPECT_EQ(f.records(), 5);
 }

@@ -39,13 +39,13 @@ std::string categories() {
 void makeCategoryFile(std::initializer_list<const char*> names) {
   CategoryRecord rec;
   pf::File f(CategoryDesc(), &rec);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
   for (const char* n : names) {
     rec.CATEGORY = n;
-    ASSERT_EQ(f.add(), 0);
+    ASSERT_EQ(f.add(), pf::Err::None);
   }
-  f.close();
+  (void)f.close();
 }
 
 // Another opener of Category.tps that denies others write access while it lives, or
@@ -56,7 +56,7 @@ struct Holder {
   std::unique_ptr<qbtest::LockHolder> program;
   void hold() {
     file = std::make_unique<pf::File>(CategoryDesc(), &rec);
-    ASSERT_EQ(file->open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyWrite), 0);
+    ASSERT_EQ(file->open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyWrite), pf::Err::None);
   }
   void lock() {
     program = std::make_unique<qbtest::LockHolder>("Category.tps");
@@ -353,7 +353,7 @@ TEST_F(DataTest, NextTellsTheEndOfTheFileFromAReadError) {
   // A sequence over a file that went away underneath is a read error, not the end.
   Relate_WSites().RelationClose();
   ASSERT_EQ(Relate_WSites().RelationOpen(), 0);
-  WSites().close();  // behind the accessor's back
+  (void)WSites().close();  // behind the accessor's back
   EXPECT_EQ(Access_WSites().FileNextQuiet(), pf::Level::Fatal);
   EXPECT_TRUE(msgs.messages().empty());
   EXPECT_EQ(Access_WSites().FileNext(), pf::Level::Fatal);
@@ -405,7 +405,7 @@ TEST_F(DataTest, UpdateThroughTheRelationWritesAndReportsAFailure) {
   EXPECT_EQ(categories(), "All Categories;Fallback;");
   EXPECT_FALSE(Category().inTransaction());
 
-  Category().close();  // behind the accessor's back: the write cannot be made
+  (void)Category().close();  // behind the accessor's back: the write cannot be made
   EXPECT_EQ(Relate_Category().RelationUpdate(), pf::Level::Notify);
   EXPECT_EQ(captions(), std::vector<std::string>{"Record was not updated"});
   Relate_Category().RelationClose();
@@ -491,12 +491,12 @@ TEST_F(DataTest, EachThreadHasItsOwnBufferAndSeesAnotherThreadsWriteOnlyAfterRea
     bufferB = &*WEB;
     pf::waitUntil([&] { return step == 1; });
     Relate_WSites().RelationOpen();
-    WSites().get(pos);
+    (void)WSites().get(pos);
     seenFirst = WEB->DESCRIPTION.clip();
     advance(2, a);
     pf::waitUntil([&] { return step == 3; });
     seenBeforeReading = WEB->DESCRIPTION.clip();
-    WSites().get(pos);
+    (void)WSites().get(pos);
     seenAfterReading = WEB->DESCRIPTION.clip();
     WEB->DESCRIPTION = "Scratch";  // B's buffer only
     advance(4, a);

@@ -118,9 +118,9 @@ TEST_F(DataTest, ExportLinesAreQuotedWithInnerQuotesDoubled) {
   MakeThreadAccess();
   ASSERT_EQ(Relate_SitesCSV().RelationOpen(), 0);  // created when missing
   CSV->URL = "http://a\"b";
-  EXPECT_EQ(SitesCSV().add(), 0);
+  EXPECT_EQ(SitesCSV().add(), pf::Err::None);
   CSV->URL = "http://c";
-  EXPECT_EQ(SitesCSV().add(), 0);
+  EXPECT_EQ(SitesCSV().add(), pf::Err::None);
   Relate_SitesCSV().RelationClose();
   std::ifstream in(dir.file("SitesCSV.csv"), std::ios::binary);
   std::stringstream text;

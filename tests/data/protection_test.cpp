@@ -45,10 +45,10 @@ void put(const pf::FileDesc& d, On how) {
     web.DESCRIPTION = "A website";
     web.PASSWORD = "site-password-1";
     pf::File f(d, buffer);
-    ASSERT_EQ(f.create(), 0);
-    ASSERT_EQ(f.open(), 0);
-    ASSERT_EQ(f.add(), 0);
-    f.close();
+    ASSERT_EQ(f.create(), pf::Err::None);
+    ASSERT_EQ(f.open(), pf::Err::None);
+    ASSERT_EQ(f.add(), pf::Err::None);
+    (void)f.close();
     DataKey().use(DataKey().with({}));
   };
   switch (how) {
@@ -225,7 +225,7 @@ TEST_F(ProtectionTest, OnlyThePasswordInForceOpensEitherFileEvenForTheSqlcipherP
   for (const auto& s : steps) [&] {
     SCOPED_TRACE(std::string("changed to \"") + s.password + "\"");
     std::string why;
-    ASSERT_EQ(ChangeProgramPassword(s.password, &why), 0) << why;
+    ASSERT_EQ(ChangeProgramPassword(s.password, &why), pf::Err::None) << why;
     for (const pf::FileDesc* d : {&WSitesDesc(), &AccessDesc()}) {
       SCOPED_TRACE(d->diskName);
       for (const char* p : {"", kSecret, kOther}) {
@@ -247,12 +247,12 @@ TEST_F(ProtectionTest, OnlyThePasswordInForceOpensEitherFileEvenForTheSqlcipherP
 TEST_F(ProtectionTest, ThePasswordFileHoldsNoPassword) {
   put(WSitesDesc(), On::Owner);
   put(AccessDesc(), On::Owner);
-  ASSERT_EQ(ChangeProgramPassword(kSecret), 0);
+  ASSERT_EQ(ChangeProgramPassword(kSecret), pf::Err::None);
   AccessRecord rec;
   pf::File f(AccessDesc(), &rec);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   f.set();
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_TRUE(rec.PWORD.blank());
   EXPECT_EQ(f.next(), pf::Err::RecordNotAvailable);
 }

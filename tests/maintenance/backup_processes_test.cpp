@@ -43,9 +43,9 @@ int countIn(const pf::FileDesc& desc, const std::string& path) {
   copy.diskName = path;
   Record r;
   pf::File f(copy, &r);
-  if (f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone) != 0) return -1;
+  if (f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone) != pf::Err::None) return -1;
   int n = static_cast<int>(f.records());
-  f.close();
+  (void)f.close();
   return n;
 }
 
@@ -203,18 +203,18 @@ constexpr int kLot = 1000;
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
   for (int lot = 0;; ++lot) {
-    if (f.open() == 0) {
-      bool whole = f.logout() == 0;
+    if (f.open() == pf::Err::None) {
+      bool whole = f.logout() == pf::Err::None;
       for (int i = 0; whole && i < kLot; ++i) {
         r = WSitesRecord{};
         r.DESCRIPTION = "Lot " + std::to_string(lot) + " site " + std::to_string(i);
         r.WEBADDRESS = "https://lot" + std::to_string(lot) + ".example/" + std::to_string(i);
         r.CATEGORY = "News";
-        whole = f.add() == 0;
+        whole = f.add() == pf::Err::None;
       }
       // A lot that meets the backup's lock goes back whole and is tried again.
-      if (!whole || f.commit() != 0) f.rollback();
-      f.close();
+      if (!whole || f.commit() != pf::Err::None) (void)f.rollback();
+      (void)f.close();
     }
     // Its pace between lots, not a wait for anything: the backup's lock waits get a turn.
     ::usleep(20 * 1000);

@@ -44,8 +44,8 @@ class Backup : public MaintenanceTest {
     writeCategories({"All Categories", "News"});
     writePrefs(DefaultsRecord{});
     usb = dir.path() + "/usb";
-    pf::makeDirectory(usb);
-    pf::makeDirectory(dir.path() + "/home");
+    (void)pf::makeDirectory(usb);
+    (void)pf::makeDirectory(dir.path() + "/home");
     std::ofstream("Drives.ini") << "[Drives]\nC=" << dir.path() << "/home\nE=" << usb << "\nF=\nG="
                                 << dir.path() << "/not-mounted\n";
   }
@@ -151,7 +151,7 @@ TEST_F(Backup, ASitesBupThatIsNotAFolderIsNeverWrittenOver) {
   for (bool link : {false, true}) [&] {
     SCOPED_TRACE(link ? "a link to a file" : "a plain file");
     const std::string mine = link ? dir.path() + "/my-file" : usb + "/SitesBup";
-    pf::removeFile(usb + "/SitesBup");
+    (void)pf::removeFile(usb + "/SitesBup");
     ::rmdir((usb + "/SitesBup").c_str());
     std::ofstream(mine) << "the user's own";
     if (link) {
@@ -201,7 +201,7 @@ TEST_F(Backup, AJournalLeftHotByACrashIsPlayedBackIntoTheCopy) {
 }
 
 TEST_F(Backup, DriveTableMadeWhenMissing) {
-  pf::removeFile("Drives.ini");
+  (void)pf::removeFile("Drives.ini");
   EXPECT_EQ(qb::driveFolder('E'), "");
   EXPECT_TRUE(pf::fileExists("Drives.ini"));
   std::string table = slurp("Drives.ini");

@@ -33,9 +33,9 @@ struct Web {
 inline void writeSites(const std::vector<Web>& sites) {
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(f.logout(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(f.logout(), pf::Err::None);
   int n = 0;
   for (const auto& s : sites) {
     r = WSitesRecord{};
@@ -45,10 +45,10 @@ inline void writeSites(const std::vector<Web>& sites) {
     r.TEXTCOLOR = s.colour;
     r.HIGHLIGHT = s.highlight;
     r.FAVOURITEYN = s.favourite;
-    ASSERT_EQ(f.add(), 0);
+    ASSERT_EQ(f.add(), pf::Err::None);
   }
-  ASSERT_EQ(f.commit(), 0);
-  f.close();
+  ASSERT_EQ(f.commit(), pf::Err::None);
+  (void)f.close();
 }
 
 inline std::vector<WSitesRecord> readSites() { return readRecords<WSitesRecord>(WSitesDesc()); }
@@ -56,31 +56,31 @@ inline std::vector<WSitesRecord> readSites() { return readRecords<WSitesRecord>(
 inline void writeCategories(const std::vector<std::string>& names) {
   CategoryRecord r;
   pf::File f(CategoryDesc(), &r);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
   for (const auto& n : names) {
     r.CATEGORY = n;
-    ASSERT_EQ(f.add(), 0);
+    ASSERT_EQ(f.add(), pf::Err::None);
   }
-  f.close();
+  (void)f.close();
 }
 
 inline void writePrefs(const DefaultsRecord& pref) {
   DefaultsRecord r = pref;
   pf::File f(DefaultsDesc(), &r);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(f.add(), 0);
-  f.close();
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(f.add(), pf::Err::None);
+  (void)f.close();
 }
 
 inline DefaultsRecord readPrefs() {
   DefaultsRecord r;
   pf::File f(DefaultsDesc(), &r);
-  EXPECT_EQ(f.open(), 0);
+  EXPECT_EQ(f.open(), pf::Err::None);
   f.set();
-  EXPECT_EQ(f.next(), 0);
-  f.close();
+  EXPECT_EQ(f.next(), pf::Err::None);
+  (void)f.close();
   return r;
 }
 

@@ -25,16 +25,16 @@ namespace {
 void otherWriter(const std::string& description, const std::function<void(WSitesRecord&)>& change) {
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   r.DESCRIPTION = description;
-  ASSERT_EQ(f.get(WEB_KeyDescription()), 0);
+  ASSERT_EQ(f.get(WEB_KeyDescription()), pf::Err::None);
   if (change) {
     change(r);
-    ASSERT_EQ(f.put(), 0);
+    ASSERT_EQ(f.put(), pf::Err::None);
   } else {
-    ASSERT_EQ(f.remove(), 0);
+    ASSERT_EQ(f.remove(), pf::Err::None);
   }
-  f.close();
+  (void)f.close();
 }
 
 void readdress(const std::string& description, const std::string& address) {
@@ -263,7 +263,7 @@ TEST_F(CsvExport, ReplacesItsOwnFileAndNoOther) {
     SCOPED_TRACE(ownFileThere);
     std::ofstream("sitescsv.csv") << "\"older, other case\"\r\n";
     if (ownFileThere) std::ofstream("SitesCSV.csv") << "\"last export\"\r\n";
-    else pf::removeFile("SitesCSV.csv");
+    else (void)pf::removeFile("SitesCSV.csv");
     writeSites({{"http://a.org"}});
     exportAll("1");
     EXPECT_EQ(slurp("SitesCSV.csv"), "\"http://a.org\"\r\n");
@@ -409,7 +409,7 @@ TEST_F(CsvExport, ViewerSavesCopies) {
 TEST_F(CsvExport, SaveAsWritesTheNameAsChosenAndAsksBeforeReplacingIt) {
   writeSites({{"http://a.org"}});
   exportAll("1");
-  pf::makeDirectory("docs");
+  (void)pf::makeDirectory("docs");
   const std::string twin = dir.path() + "/docs/Addresses.CSV";
   const std::string unrelated = "\"not an export\"\r\n";
   const struct {

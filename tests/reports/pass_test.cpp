@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "data/access.h"
@@ -74,7 +75,7 @@ std::vector<Site> fiveSites() {
 TEST_F(Pass, WalksEveryRecordShowingProgress) {
   for (bool byDescription : {false, true}) [&] {
     SCOPED_TRACE(byDescription ? "text step" : "record count");
-    pf::removeFile(WSitesDesc().diskName);
+    (void)pf::removeFile(WSitesDesc().diskName);
     addSites(fiveSites());
     Outcome out;
     d.start([&] {
@@ -136,7 +137,7 @@ TEST_F(Pass, WritesAreCommittedPerSliceAndCancelStops) {
     w.process.step = [&] {
       out.inFrame.push_back(WSites().inTransaction());
       WEB->VISITS = 9;
-      EXPECT_EQ(w.process.view().put(), 0);
+      EXPECT_EQ(w.process.view().put(), pf::Err::None);
       out.reached.push_back(WEB->DESCRIPTION.clip());
       pf::advanceFakeClock(60);
       return std::uint8_t{0};
@@ -150,11 +151,11 @@ TEST_F(Pass, WritesAreCommittedPerSliceAndCancelStops) {
   // Between slices nothing is held open: another reader sees every write so far.
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   int nine = 0;
   f.set();
-  while (f.next() == 0) nine += r.VISITS == 9;
-  f.close();
+  while (f.next() == pf::Err::None) nine += r.VISITS == 9;
+  (void)f.close();
   EXPECT_EQ(nine, static_cast<int>(done));
   d.click("?PROGRESS:CANCEL");
   d.advance(10);
@@ -183,7 +184,7 @@ std::size_t walkBeside(pf::TestDriver& d, const std::function<void()>& other, Ou
     w.process.step = [&] {
       out.reached.push_back(WEB->DESCRIPTION.clip());
       WEB->VISITS = 9;
-      EXPECT_EQ(w.process.view().put(), 0);
+      EXPECT_EQ(w.process.view().put(), pf::Err::None);
       if (out.reached.size() == 1) {
         go = true;
         pf::wake(beside);
@@ -206,10 +207,10 @@ std::vector<std::tuple<std::string, int, int>> sitesNow() {
   std::vector<std::tuple<std::string, int, int>> out;
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  EXPECT_EQ(f.open(), 0);
+  EXPECT_EQ(f.open(), pf::Err::None);
   f.set();
-  while (f.next() == 0) out.emplace_back(r.DESCRIPTION.clip(), r.VISITS, r.RATING);
-  f.close();
+  while (f.next() == pf::Err::None) out.emplace_back(r.DESCRIPTION.clip(), r.VISITS, r.RATING);
+  (void)f.close();
   return out;
 }
 
@@ -218,20 +219,20 @@ std::vector<std::tuple<std::string, int, int>> sitesNow() {
 // walk, which had read that website ahead, reads it again before it writes it.
 TEST_F(Pass, AWriterMeetingTheFrameGetsInAndKeepsItsChange) {
   addSites(fiveSites());   // record order: Echo, Bravo, Delta, Alpha, Charlie
-  int writerResult = -1;
+  std::optional<pf::Err> writerResult;
   Outcome out;
   std::size_t reached = walkBeside(d, [&] {
     WSitesRecord r;
     pf::File f(WSitesDesc(), &r);
-    if (f.open() != 0) return;
+    if (f.open() != pf::Err::None) return;
     r.DESCRIPTION = "Alpha";
-    if (f.get(WEB_KeyDescription()) == 0) {
+    if (f.get(WEB_KeyDescription()) == pf::Err::None) {
       r.RATING = 7;
       writerResult = f.put();
     }
-    f.close();
+    (void)f.close();
   }, out);
-  EXPECT_EQ(writerResult, 0) << "the writer was refused the file";
+  EXPECT_EQ(writerResult, pf::Err::None) << "the writer was refused the file";
   EXPECT_LT(reached, 5u) << "the writer waited for the walk's end";
   using Site = std::tuple<std::string, int, int>;
   EXPECT_EQ(sitesNow(), (std::vector<Site>{{"Echo", 9, 0}, {"Bravo", 9, 0}, {"Delta", 9, 0},
@@ -243,17 +244,17 @@ TEST_F(Pass, AWriterMeetingTheFrameGetsInAndKeepsItsChange) {
 TEST_F(Pass, AKeyChangeDuringTheWalkWaitsForItsFrameAndLosesNothing) {
   addSites(fiveSites());
   DataKey().setPasswordRounds(1000);
-  int changed = -1;
+  std::optional<pf::Err> changed;
   std::string why;
   Outcome out;
   std::size_t reached = walkBeside(d, [&] {
     changed = pf::changeKey({&WSitesDesc()}, DataKey(), DataKey().with("new words"), &why);
   }, out);
-  EXPECT_EQ(changed, 0) << why;
+  EXPECT_EQ(changed, pf::Err::None) << why;
   EXPECT_LT(reached, 5u) << "the change waited for the walk's end";
   EXPECT_TRUE(DataKey().hasPassword());
   for (const auto& [description, visits, rating] : sitesNow()) EXPECT_EQ(visits, 9) << description;
-  EXPECT_EQ(pf::changeKey({&WSitesDesc()}, DataKey(), DataKey().with(""), &why), 0) << why;
+  EXPECT_EQ(pf::changeKey({&WSitesDesc()}, DataKey(), DataKey().with(""), &why), pf::Err::None) << why;
   DataKey().setPasswordRounds(pf::FileKey::PasswordRounds);
 }
 
@@ -269,7 +270,7 @@ TEST_F(Pass, AnExceptionMidSliceFreesTheFile) {
     w.writes = 1;
     w.process.step = [&] {
       WEB->VISITS = 9;
-      EXPECT_EQ(w.process.view().put(), 0);
+      EXPECT_EQ(w.process.view().put(), pf::Err::None);
       if (++reached == 3) throw std::runtime_error("disk on fire");
       return std::uint8_t{0};
     };
@@ -283,16 +284,16 @@ TEST_F(Pass, AnExceptionMidSliceFreesTheFile) {
   // Another writer gets the file at once, and sees the three records written.
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   std::vector<int> visits;
   f.set();
-  while (f.next() == 0) visits.push_back(r.VISITS);
+  while (f.next() == pf::Err::None) visits.push_back(r.VISITS);
   EXPECT_EQ(visits, (std::vector<int>{9, 9, 9, 1, 1}));
   f.set();
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   r.VISITS = 5;
-  EXPECT_EQ(f.put(), 0);
-  f.close();
+  EXPECT_EQ(f.put(), pf::Err::None);
+  (void)f.close();
   d.answer("&Ignore");
   EXPECT_EQ(d.box(), nullptr);
 }
@@ -346,7 +347,7 @@ TEST_F(Pass, NoRecordPassingIsLikeAnEmptyFile) {
   const Case cases[] = {{"empty file", true, ""}, {"filter nobody meets", false, "WEB:Visits > 100"}};
   for (const Case& c : cases) [&] {
     SCOPED_TRACE(c.name);
-    pf::removeFile(WSitesDesc().diskName);
+    (void)pf::removeFile(WSitesDesc().diskName);
     if (c.empty)
       emptySites();
     else

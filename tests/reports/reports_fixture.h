@@ -48,7 +48,7 @@ inline void addSites(const std::vector<Site>& sites) {
 inline void emptySites() {
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  ASSERT_EQ(f.create(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
 }
 
 class ReportsTest : public ::testing::Test {

@@ -104,13 +104,13 @@ TEST_F(Reports, SelectedCategoryAsksThePicker) {
   {
     CategoryRecord r;
     pf::File f(CategoryDesc(), &r);
-    ASSERT_EQ(f.create(), 0);
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.create(), pf::Err::None);
+    ASSERT_EQ(f.open(), pf::Err::None);
     for (const char* n : {"All Categories", "Default", "News", "Travel"}) {
       r.CATEGORY = n;
-      ASSERT_EQ(f.add(), 0);
+      ASSERT_EQ(f.add(), pf::Err::None);
     }
-    f.close();
+    (void)f.close();
   }
   d.start(qb::Rpt_WebsitesSelectedCat);
   ASSERT_EQ(d.window().name(), "Win_SelectCategory");
@@ -144,7 +144,7 @@ TEST_F(Reports, NoRecordsShowsTheNoticeAndNoPreview) {
     qb::setProcedure(qb::Proc::Win_SelectCategory, [category] { GLO_DelCategory = category; });
     if (c.report == qb::Rpt_Visits) {
       // A file where nothing was visited.
-      pf::removeFile(WSitesDesc().diskName);
+      (void)pf::removeFile(WSitesDesc().diskName);
       addSites({{"Never", "http://never.example", "News", 0}});
     }
     std::uint8_t response = 0;

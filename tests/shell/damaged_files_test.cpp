@@ -161,11 +161,11 @@ void writtenAsRead(const pf::FileDesc& desc) {
     pf::File f(desc, &r);
     // Only for the open: rebuilt keys do not change what the records read.
     if (f.open() == pf::Err::KeyFileRebuild) {
-      ASSERT_EQ(f.build(), 0);
+      ASSERT_EQ(f.build(), pf::Err::None);
     }
-    ASSERT_TRUE(f.isOpen() || f.open() == 0);
+    ASSERT_TRUE(f.isOpen() || f.open() == pf::Err::None);
     f.set();
-    while (f.next() == 0) records.push_back(r);
+    while (f.next() == pf::Err::None) records.push_back(r);
   }
   rawSql(desc, "DELETE FROM rec; DELETE FROM sqlite_sequence; DELETE FROM meta WHERE name IS NULL");
   qbtest::addRecords<Record>(desc, records, [](Record& r, const Record& from) { r = from; });

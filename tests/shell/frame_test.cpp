@@ -70,20 +70,20 @@ void fakeBrowse() {
 void writeDefaults(const DefaultsRecord& r) {
   DefaultsRecord buf = r;
   pf::File f(DefaultsDesc(), &buf);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(f.add(), 0);
-  ASSERT_EQ(f.close(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(f.add(), pf::Err::None);
+  ASSERT_EQ(f.close(), pf::Err::None);
 }
 
 std::vector<DefaultsRecord> readDefaults() {
   std::vector<DefaultsRecord> out;
   DefaultsRecord buf;
   pf::File f(DefaultsDesc(), &buf);
-  if (f.open() != 0) return out;
+  if (f.open() != pf::Err::None) return out;
   f.set();
-  while (f.next() == 0) out.push_back(buf);
-  f.close();
+  while (f.next() == pf::Err::None) out.push_back(buf);
+  (void)f.close();
   return out;
 }
 
@@ -371,7 +371,7 @@ TEST_F(FrameTest, BootstrapOfAnEmptyPreferencesFile) {
   {
     DefaultsRecord buf;
     pf::File f(DefaultsDesc(), &buf);
-    ASSERT_EQ(f.create(), 0);
+    ASSERT_EQ(f.create(), pf::Err::None);
   }
   run([&] { EXPECT_EQ(box(), "") << "an empty file is no error"; });
   auto recs = readDefaults();

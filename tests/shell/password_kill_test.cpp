@@ -18,17 +18,17 @@ constexpr int kWebsites = 400;
 void writeWebsites() {
   WSitesRecord rec;
   pf::File f(WSitesDesc(), &rec);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(f.logout(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(f.logout(), pf::Err::None);
   for (int i = 0; i < kWebsites; ++i) {
     rec = WSitesRecord{};
     rec.DESCRIPTION = "Website " + std::to_string(i);
     rec.PASSWORD = "pw" + std::to_string(i);
-    ASSERT_EQ(f.add(), 0);
+    ASSERT_EQ(f.add(), pf::Err::None);
   }
-  ASSERT_EQ(f.commit(), 0);
-  f.close();
+  ASSERT_EQ(f.commit(), pf::Err::None);
+  (void)f.close();
 }
 
 // What the program printed for a whole script.

@@ -39,11 +39,11 @@ void makeFolder(const std::string& password) {
   });
   AccessRecord acc;
   pf::File f(AccessDesc(), &acc);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(f.add(), 0);
-  f.close();
-  if (!password.empty()) ASSERT_EQ(ChangeProgramPassword(password), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(f.add(), pf::Err::None);
+  (void)f.close();
+  if (!password.empty()) ASSERT_EQ(ChangeProgramPassword(password), pf::Err::None);
 }
 
 

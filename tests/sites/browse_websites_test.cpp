@@ -520,9 +520,9 @@ TEST_F(BrowseTest, ColumnWidthsByField) {
   // Written back to the preferences record when the window closes.
   DefaultsRecord p;
   pf::File f(DefaultsDesc(), &p);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   f.set();
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(p.COLUMN4WIDTH, 33);
   EXPECT_EQ(p.COLUMN5WIDTH, 50);
   EXPECT_EQ(p.COLUMN6WIDTH, 255);

@@ -33,10 +33,10 @@ void writeDefaults() {
   p.SHOWCATS = 1;
   p.DEFAULTCAT = "All Categories";
   pf::File f(DefaultsDesc(), &p);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(f.add(), 0);
-  f.close();
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(f.add(), pf::Err::None);
+  (void)f.close();
 }
 
 // The control whose widget holds the keyboard focus, by its layout name.

@@ -46,10 +46,10 @@ TEST(QtBrowse, RowsWithColoursAndTheTick) {
     p.COLUMN5WIDTH = 50;
     p.COLUMN6WIDTH = 60;
     pf::File f(DefaultsDesc(), &p);
-    ASSERT_EQ(f.create(), 0);
-    ASSERT_EQ(f.open(), 0);
-    ASSERT_EQ(f.add(), 0);
-    f.close();
+    ASSERT_EQ(f.create(), pf::Err::None);
+    ASSERT_EQ(f.open(), pf::Err::None);
+    ASSERT_EQ(f.add(), pf::Err::None);
+    (void)f.close();
   }
   qb::installThreadHooks();
   qb::registerHelp();

@@ -54,7 +54,7 @@ inline void addCategories(const std::vector<std::string>& names) {
 
 // The preferences record alone in Defaults.tps, naming `defaultCategory`.
 inline void writePreferences(const std::string& defaultCategory) {
-  pf::removeFile(DefaultsDesc().diskName);
+  (void)pf::removeFile(DefaultsDesc().diskName);
   addRecords<DefaultsRecord>(DefaultsDesc(), std::vector<std::string>{defaultCategory},
                              [](DefaultsRecord& r, const std::string& category) {
                                r = DefaultsRecord{};

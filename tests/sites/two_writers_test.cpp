@@ -34,10 +34,10 @@ std::vector<WSitesRecord> byDescription() {
   std::vector<WSitesRecord> out;
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  if (f.open() != 0) return out;
+  if (f.open() != pf::Err::None) return out;
   f.set(WEB_KeyDescription());
-  while (f.next() == 0) out.push_back(r);
-  f.close();
+  while (f.next() == pf::Err::None) out.push_back(r);
+  (void)f.close();
   return out;
 }
 
@@ -76,19 +76,19 @@ TEST(TwoWriters, ABrowseChangeThatWaitsForTheOtherWriterKeepsTheOthersChange) {
   // tries to colour it.
   WSitesRecord r;
   pf::File other(WSitesDesc(), &r);
-  ASSERT_EQ(other.open(), 0);
-  ASSERT_EQ(other.logout(), 0);
+  ASSERT_EQ(other.open(), pf::Err::None);
+  ASSERT_EQ(other.logout(), pf::Err::None);
   other.set(WEB_KeyDescription());
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(other.next(), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(other.next(), pf::Err::None);
   ASSERT_EQ(r.DESCRIPTION.clip(), before.DESCRIPTION.clip());
   r.VISITS = before.VISITS.get() + 100;
   r.HIGHLIGHT = before.HIGHLIGHT == 0 ? 1 : 0;
-  ASSERT_EQ(other.put(), 0);
+  ASSERT_EQ(other.put(), pf::Err::None);
   const std::size_t from = browse.output().size();
   browse.send("click ?CLR5\nclipboard");
   ASSERT_TRUE(browse.waitFor("> click ?CLR5\n  waits for another program's lock")) << browse.output();
-  ASSERT_EQ(other.commit(), 0);
-  other.close();
+  ASSERT_EQ(other.commit(), pf::Err::None);
+  (void)other.close();
   waitForMarker(browse, from);
   quit(browse);
   EXPECT_EQ(browse.output().find("box"), std::string::npos) << browse.output();
@@ -111,13 +111,13 @@ struct OtherWrite {
 void savePasswordAndNotes(const std::string& description) {
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   r.DESCRIPTION = description;
-  ASSERT_EQ(f.get(WEB_KeyDescription()), 0);
+  ASSERT_EQ(f.get(WEB_KeyDescription()), pf::Err::None);
   r.PASSWORD = "saved-by-the-other";
   r.SiteNotes = "Notes the other program saved.";
-  ASSERT_EQ(f.put(), 0);
-  f.close();
+  ASSERT_EQ(f.put(), pf::Err::None);
+  (void)f.close();
 }
 
 // As another program's category form renames a category: its websites and its record.
@@ -125,35 +125,35 @@ void renameCategory(const std::string& old, const std::string& to) {
   WSitesRecord web;
   CategoryRecord cat;
   pf::File w(WSitesDesc(), &web), c(CategoryDesc(), &cat);
-  ASSERT_EQ(w.open(), 0);
-  ASSERT_EQ(c.open(), 0);
+  ASSERT_EQ(w.open(), pf::Err::None);
+  ASSERT_EQ(c.open(), pf::Err::None);
   cat.CATEGORY = old;
-  ASSERT_EQ(c.get(CAT_CatKey()), 0);
+  ASSERT_EQ(c.get(CAT_CatKey()), pf::Err::None);
   pf::JointChange change;
   change.rewrite(w, WSitesDesc().fieldIndex("WEB:CATEGORY"), old, to);
   change.set(c, c.position(), CategoryDesc().fieldIndex("CAT:CATEGORY"), to);
-  ASSERT_EQ(change.commit(), 0);
-  w.close();
-  c.close();
+  ASSERT_EQ(change.commit(), pf::Err::None);
+  (void)w.close();
+  (void)c.close();
 }
 
 void renameItsCategory(const std::string& description) {
   WSitesRecord web;
   pf::File w(WSitesDesc(), &web);
-  ASSERT_EQ(w.open(), 0);
+  ASSERT_EQ(w.open(), pf::Err::None);
   web.DESCRIPTION = description;
-  ASSERT_EQ(w.get(WEB_KeyDescription()), 0);
-  w.close();
+  ASSERT_EQ(w.get(WEB_KeyDescription()), pf::Err::None);
+  (void)w.close();
   renameCategory(web.CATEGORY.clip(), "Renamed Meanwhile");
 }
 
 WSitesRecord websiteOnFile(const std::string& description) {
   WSitesRecord r;
   pf::File f(WSitesDesc(), &r);
-  EXPECT_EQ(f.open(), 0);
+  EXPECT_EQ(f.open(), pf::Err::None);
   r.DESCRIPTION = description;
-  EXPECT_EQ(f.get(WEB_KeyDescription()), 0);
-  f.close();
+  EXPECT_EQ(f.get(WEB_KeyDescription()), pf::Err::None);
+  (void)f.close();
   return r;
 }
 
@@ -284,12 +284,12 @@ TEST(TwoWriters, ThePreferencesFormNeverPutsBackWhatAnotherProgramSavedMeanwhile
     {
       DefaultsRecord r;
       pf::File f(DefaultsDesc(), &r);
-      ASSERT_EQ(f.open(), 0);
+      ASSERT_EQ(f.open(), pf::Err::None);
       f.set();
-      ASSERT_EQ(f.next(), 0);
+      ASSERT_EQ(f.next(), pf::Err::None);
       r = other;
-      ASSERT_EQ(f.put(), 0);
-      f.close();
+      ASSERT_EQ(f.put(), pf::Err::None);
+      (void)f.close();
     }
 
     std::size_t from = program.output().size();

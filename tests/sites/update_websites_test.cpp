@@ -27,7 +27,7 @@ class FormTest : public qbtest::SitesTest {
       } else {
         Relate_WSites().RelationOpen();
         WSites().set(WEB_KeyDescription());
-        WSites().next();
+        (void)WSites().next();
       }
       pf::GLO_Request() = request;
       qb::UpdateWebsites();
@@ -114,18 +114,18 @@ TEST_F(FormTest, DatesAddedAndUpdated) {
   };
   for (const Case& c : cases) [&] {
     SCOPED_TRACE(c.added);
-    pf::removeFile("wsites.tps");
+    (void)pf::removeFile("wsites.tps");
     qbtest::addSites({{"Site", "http://site.example", "News"}});
     {
       WSitesRecord r;
       pf::File f(WSitesDesc(), &r);
-      ASSERT_EQ(f.open(), 0);
+      ASSERT_EQ(f.open(), pf::Err::None);
       f.set();
-      ASSERT_EQ(f.next(), 0);
+      ASSERT_EQ(f.next(), pf::Err::None);
       r.DATEADDED = c.added;
       r.DATEUPDATED = c.updated;
-      ASSERT_EQ(f.put(), 0);
-      f.close();
+      ASSERT_EQ(f.put(), pf::Err::None);
+      (void)f.close();
     }
     openForm(pf::Request::Change);
     d.enter("?WEB:LOGONID", "me");

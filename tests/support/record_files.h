@@ -20,17 +20,17 @@ void addRecords(const pf::FileDesc& desc, const std::vector<Item>& items, Fill f
   Record r;
   pf::File f(desc, &r);
   if (!pf::fileExists(desc.diskName)) {
-    ASSERT_EQ(f.create(), 0);
+    ASSERT_EQ(f.create(), pf::Err::None);
   }
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   // One transaction: thousands of records are written in a moment.
-  ASSERT_EQ(f.logout(), 0);
+  ASSERT_EQ(f.logout(), pf::Err::None);
   for (const auto& item : items) {
     fill(r, item);
-    ASSERT_EQ(f.add(), 0);
+    ASSERT_EQ(f.add(), pf::Err::None);
   }
-  ASSERT_EQ(f.commit(), 0);
-  f.close();
+  ASSERT_EQ(f.commit(), pf::Err::None);
+  (void)f.close();
 }
 
 // Every record of a file in record order; none when the file cannot be opened.
@@ -39,10 +39,10 @@ std::vector<Record> readRecords(const pf::FileDesc& desc) {
   std::vector<Record> out;
   Record r;
   pf::File f(desc, &r);
-  if (f.open() != 0) return out;
+  if (f.open() != pf::Err::None) return out;
   f.set();
-  while (f.next() == 0) out.push_back(r);
-  f.close();
+  while (f.next() == pf::Err::None) out.push_back(r);
+  (void)f.close();
   return out;
 }
 

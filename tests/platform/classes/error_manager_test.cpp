@@ -148,7 +148,7 @@ TEST_F(ErrorManagerTest, FatalErrorsEndTheProgram) {
 TEST_F(ErrorManagerTest, ErrorTextAndProcedureNameAreTheCallingThreads) {
   std::vector<std::string> seen;
   errors_.addEntry({100, Notify, "Test", "%Procedure: %ErrorText"});
-  auto body = [&](const char* outer, const char* inner, int code) {
+  auto body = [&](const char* outer, const char* inner, pf::Err code) {
     return [&, outer, inner, code] {
       errors_.setProcedureName(outer);
       errors_.setProcedureName(inner);

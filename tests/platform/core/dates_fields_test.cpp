@@ -195,23 +195,23 @@ TEST_F(ErrorsTest, TextsAndStatusProvider) {
       {89, "Record Changed By Another Station"}, {90, "File System Error"},
       {99, "Error 99"},                {0, ""},
   };
-  for (const auto& [code, text] : texts) EXPECT_EQ(pf::errorText(code), text) << code;
+  for (const auto& [code, text] : texts) EXPECT_EQ(pf::errorText(static_cast<pf::Err>(code)), text) << code;
 
   pf::setError(pf::Err::NoFile, "wsites.tps");
-  EXPECT_EQ(pf::errorcode(), 2);
+  EXPECT_EQ(pf::errorcode(), pf::Err::NoFile);
   EXPECT_EQ(pf::error(), "File Not Found");
   EXPECT_EQ(pf::errorfile(), "wsites.tps");
 
   static pf::ErrorStatus other;
   pf::setErrorStatusProvider([]() -> pf::ErrorStatus& { return other; });
-  EXPECT_EQ(pf::errorcode(), 0);  // each status stands alone
+  EXPECT_EQ(pf::errorcode(), pf::Err::None);  // each status stands alone
   pf::setError(pf::Err::AccessDenied, "Category.tps");
-  EXPECT_EQ(other.code, 5);
+  EXPECT_EQ(other.code, pf::Err::AccessDenied);
 
   pf::setErrorStatusProvider(nullptr);  // back to the process-wide status
-  EXPECT_EQ(pf::errorcode(), 2);
+  EXPECT_EQ(pf::errorcode(), pf::Err::NoFile);
   pf::clearError();
-  EXPECT_EQ(pf::errorcode(), 0);
+  EXPECT_EQ(pf::errorcode(), pf::Err::None);
   EXPECT_EQ(pf::errorfile(), "");
 }
 

@@ -68,7 +68,7 @@ TEST_F(RuntimeTest, ThreadsKeepTheirOwnContextAcrossSwitches) {
 }
 
 TEST_F(RuntimeTest, ErrorStatusIsPerThread) {
-  std::vector<int> codes;
+  std::vector<pf::Err> codes;
   int a = pf::start([&] {
     pf::setError(pf::Err::NoFile, "WSITES");
     pf::waitEvent();
@@ -81,8 +81,8 @@ TEST_F(RuntimeTest, ErrorStatusIsPerThread) {
   pf::runUntilIdle();
   pf::post(pf::EVENT::User, 0, a);
   pf::runUntilIdle();
-  EXPECT_EQ(codes, (std::vector<int>{0, pf::Err::NoFile}));
-  EXPECT_EQ(pf::errorcode(), 0);
+  EXPECT_EQ(codes, (std::vector<pf::Err>{pf::Err::None, pf::Err::NoFile}));
+  EXPECT_EQ(pf::errorcode(), pf::Err::None);
 }
 
 TEST_F(RuntimeTest, EventsArriveInPostingOrderWithTheirSender) {

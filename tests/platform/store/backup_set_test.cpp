@@ -16,7 +16,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace storetest;
-namespace Err = pf::Err;
+using pf::Err;
 
 namespace {
 
@@ -31,10 +31,10 @@ int rowsIn(const std::string& path, const std::string& key) {
   pf::FileDesc d = desc(path, key);
   Rec r;
   pf::File f(d, &r);
-  if (f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone) != 0) return -1;
+  if (f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone) != pf::Err::None) return -1;
   int n = 0;
   f.set();
-  while (f.next() == 0) ++n;
+  while (f.next() == pf::Err::None) ++n;
   return n;
 }
 
@@ -65,9 +65,9 @@ TEST(OnlineCopyTest, CopiesKeepTheKeyTheyWereMadeWith) {
     ASSERT_EQ(::mkdir("usb", 0777), 0);
     {
       pf::BackupSet set({&d});
-      ASSERT_EQ(set.begin("usb/SitesBup"), 0);
-      ASSERT_EQ(set.add(d), 0) << pf::error();
-      ASSERT_EQ(set.commit(), 0) << pf::error();
+      ASSERT_EQ(set.begin("usb/SitesBup"), pf::Err::None);
+      ASSERT_EQ(set.add(d), pf::Err::None) << pf::error();
+      ASSERT_EQ(set.commit(), pf::Err::None) << pf::error();
     }
     const std::string copy = "usb/SitesBup/data.tps";
     EXPECT_EQ(rowsIn(copy, key), 30);
@@ -103,9 +103,9 @@ TEST(OnlineCopyTest, AJournalLeftHotByACrashIsPlayedBackFirst) {
   ASSERT_EQ(::mkdir("usb", 0777), 0);
   {
     pf::BackupSet set({&d});
-    ASSERT_EQ(set.begin("usb/SitesBup"), 0);
-    ASSERT_EQ(set.add(d), 0) << pf::error();
-    ASSERT_EQ(set.commit(), 0);
+    ASSERT_EQ(set.begin("usb/SitesBup"), pf::Err::None);
+    ASSERT_EQ(set.add(d), pf::Err::None) << pf::error();
+    ASSERT_EQ(set.commit(), pf::Err::None);
   }
   EXPECT_EQ(rowsIn("usb/SitesBup/data.tps", ""), 300);
   std::vector<std::string> check;
@@ -145,7 +145,7 @@ TEST(BackupSetTest, RefusesWhatIsNotAFolderAndLeavesItAlone) {
     pf::BackupSet set({&d});
     EXPECT_EQ(set.begin(dir.file("SitesBup")), Err::AccessDenied);
     EXPECT_EQ(set.add(d), Err::NotOpen);
-    EXPECT_NE(set.commit(), 0);
+    EXPECT_NE(set.commit(), pf::Err::None);
     if (kind == "file" || kind == "link" || kind == "staging") {
       EXPECT_EQ(slurp(guarded), "the user's own");
     } else {
@@ -174,9 +174,9 @@ TEST(BackupSetTest, WhatElseTheFolderHoldsStaysWithTheNewSet) {
   for (int round = 0; round < 2; ++round) [&] {
     SCOPED_TRACE(round);
     pf::BackupSet set({&d, &other});
-    ASSERT_EQ(set.begin("SitesBup"), 0) << pf::error();
-    ASSERT_EQ(set.add(d), 0);
-    ASSERT_EQ(set.commit(), 0) << pf::error();
+    ASSERT_EQ(set.begin("SitesBup"), pf::Err::None) << pf::error();
+    ASSERT_EQ(set.add(d), pf::Err::None);
+    ASSERT_EQ(set.commit(), pf::Err::None) << pf::error();
     auto now = contents("real/SitesBup");
     EXPECT_EQ(now.count("data.tps-journal"), 0u);
     EXPECT_EQ(now["other.tps"], "an older copy of the other file");
@@ -203,8 +203,8 @@ TEST(BackupSetTest, AFailedCopyLeavesTheOldSetAsItWas) {
   spit("SitesBup/notes.txt", "the user's notes");
   {
     pf::BackupSet set({&d, &other});
-    ASSERT_EQ(set.begin("SitesBup"), 0);
-    ASSERT_EQ(set.add(d), 0);
+    ASSERT_EQ(set.begin("SitesBup"), pf::Err::None);
+    ASSERT_EQ(set.add(d), pf::Err::None);
     EXPECT_EQ(set.add(other), Err::InvalidFile);
     EXPECT_EQ(pf::errorfile(), "other.tps");
   }
@@ -247,7 +247,7 @@ TEST(BackupSetTest, TheLeftoversOfACrashAreMendedFirst) {
     if (!c.retired.empty()) fill("SitesBup.qbold", c.retired);
     {
       pf::BackupSet set({&d});
-      ASSERT_EQ(set.begin("SitesBup"), 0) << pf::error();
+      ASSERT_EQ(set.begin("SitesBup"), pf::Err::None) << pf::error();
     }
     EXPECT_EQ(exists("SitesBup"), c.expectFolder != nullptr);
     EXPECT_EQ(contents("SitesBup"), c.expect);

@@ -12,7 +12,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace storetest;
-namespace Err = pf::Err;
+using pf::Err;
 
 namespace {
 
@@ -32,10 +32,10 @@ std::vector<std::string> walk(pf::File& f, Rec& r, const pf::KeyDesc& key, bool 
   std::vector<std::string> out;
   f.set(key);
   for (int n = 0; n < 200; ++n) {
-    int rc = back ? f.previous() : f.next();
+    pf::Err rc = back ? f.previous() : f.next();
     if (rc == Err::RecordNotAvailable) return out;
-    if (rc != 0) {
-      out.push_back("!" + std::to_string(rc));
+    if (rc != Err::None) {
+      out.push_back("!" + std::to_string(pf::errorNumber(rc)));
       return out;
     }
     out.push_back(r.NOTES.str());
@@ -58,21 +58,21 @@ std::vector<std::vector<std::string>> walksOfTheRecordsAsRead(const pf::FileDesc
   {
     Rec r;
     pf::File f(d, &r);
-    EXPECT_EQ(f.open(), 0);
+    EXPECT_EQ(f.open(), pf::Err::None);
     f.set();
-    while (f.next() == 0) records.push_back(r);
+    while (f.next() == pf::Err::None) records.push_back(r);
   }
   qbtest::TempDir twin;
   Rec r;
   pf::File f(d, &r);
-  EXPECT_EQ(f.create(), 0);
-  EXPECT_EQ(f.open(), 0);
-  EXPECT_EQ(f.logout(), 0);
+  EXPECT_EQ(f.create(), pf::Err::None);
+  EXPECT_EQ(f.open(), pf::Err::None);
+  EXPECT_EQ(f.logout(), pf::Err::None);
   for (const Rec& each : records) {
     r = each;
-    EXPECT_EQ(f.add(), 0);
+    EXPECT_EQ(f.add(), pf::Err::None);
   }
-  EXPECT_EQ(f.commit(), 0);
+  EXPECT_EQ(f.commit(), pf::Err::None);
   return walks(f, r, d);
 }
 
@@ -102,19 +102,19 @@ TEST(DamagedValues, EveryWalkEndsAndRebuiltKeysGiveTheRecordsOrder) {
     ASSERT_EQ(rawSql(dir.file("test.tps"), "UPDATE rec SET " + damage.set + " WHERE _pos=5"), SQLITE_OK);
     Rec r;
     pf::File f(d, &r);
-    int opened = f.open();
+    pf::Err opened = f.open();
     // A key copy of another kind is found at the open; the rest when its record is read.
-    ASSERT_TRUE(opened == 0 || opened == Err::KeyFileRebuild) << opened;
-    if (opened == 0) {
+    ASSERT_TRUE(opened == Err::None || opened == Err::KeyFileRebuild) << pf::errorNumber(opened);
+    if (opened == Err::None) {
       for (const auto& w : walks(f, r, d))
         if (!w.empty() && w.back()[0] == '!') {
-          EXPECT_EQ(w.back(), "!" + std::to_string(Err::KeyFileRebuild));
+          EXPECT_EQ(w.back(), "!" + std::to_string(pf::errorNumber(Err::KeyFileRebuild)));
           EXPECT_EQ(pf::errorfile(), "test.tps");
         }
     }
-    EXPECT_EQ(f.build(), 0);
-    f.close();
-    ASSERT_EQ(f.open(), 0);
+    EXPECT_EQ(f.build(), pf::Err::None);
+    (void)f.close();
+    ASSERT_EQ(f.open(), pf::Err::None);
     EXPECT_EQ(walks(f, r, d), walksOfTheRecordsAsRead(d));
   }();
 }
@@ -127,12 +127,12 @@ TEST(DamagedValues, AReadThatMeetsADamagedKeyGoesOnOnceTheHandlerRebuiltThem) {
   ASSERT_EQ(rawSql(dir.file("test.tps"), "UPDATE rec SET _k_NAME='NAME 100' WHERE _pos=5"), SQLITE_OK);
   Rec r;
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   int calls = 0;
   pf::setDamagedKeyHandler([&](pf::File& file) {
     ++calls;
     EXPECT_EQ(&file, &f);
-    return file.build() == 0;
+    return file.build() == pf::Err::None;
   });
   std::vector<std::vector<std::string>> seen = walks(f, r, d);
   pf::setDamagedKeyHandler({});
@@ -145,14 +145,14 @@ TEST(DamagedValues, AReadThatMeetsADamagedKeyGoesOnOnceTheHandlerRebuiltThem) {
   calls = 0;
   pf::setDamagedKeyHandler([&](pf::File& file) {
     ++calls;
-    return file.build() == 0;
+    return file.build() == pf::Err::None;
   });
   std::vector<std::string> late = walk(f, r, *d.key("TST:NameKey"), false);
   std::vector<std::string> again = walk(f, r, *d.key("TST:NameKey"), false);
   pf::setDamagedKeyHandler({});
   EXPECT_EQ(calls, 1);
   ASSERT_GT(late.size(), 32u);
-  EXPECT_EQ(late.back(), "!" + std::to_string(Err::KeyFileRebuild));
+  EXPECT_EQ(late.back(), "!" + std::to_string(pf::errorNumber(Err::KeyFileRebuild)));
   EXPECT_EQ(again, seen[0]);
   // A handler that cannot rebuild them leaves the read's error.
   ASSERT_EQ(rawSql(dir.file("test.tps"), "UPDATE rec SET _k_NAME='NAME 100' WHERE _pos=5"), SQLITE_OK);
@@ -160,7 +160,7 @@ TEST(DamagedValues, AReadThatMeetsADamagedKeyGoesOnOnceTheHandlerRebuiltThem) {
   std::vector<std::string> stopped = walk(f, r, *d.key("TST:NameKey"), false);
   pf::setDamagedKeyHandler({});
   ASSERT_FALSE(stopped.empty());
-  EXPECT_EQ(stopped.back(), "!" + std::to_string(Err::KeyFileRebuild));
+  EXPECT_EQ(stopped.back(), "!" + std::to_string(pf::errorNumber(Err::KeyFileRebuild)));
 }
 
 int descriptorsOn(const std::string& path) {
@@ -181,10 +181,10 @@ TEST(DamagedValues, BookkeepingWithoutNames) {
   struct Case {
     const char* what;
     std::string sql;
-    int open;
+    pf::Err open;
     bool rebuilds;  // a rebuild of the keys mends it
   } cases[] = {
-      {"a meta row without a name", "INSERT INTO meta VALUES(NULL,'x')", 0, true},
+      {"a meta row without a name", "INSERT INTO meta VALUES(NULL,'x')", Err::None, true},
       {"the format row without its name", "UPDATE meta SET name=NULL WHERE name='format'", Err::InvalidFile, false},
       {"the keys row without its name", "UPDATE meta SET name=NULL WHERE name='keys'", Err::KeyFileRebuild, true},
       // Its index cannot be dropped, so the key cannot be made again: the rebuild fails.
@@ -201,9 +201,9 @@ TEST(DamagedValues, BookkeepingWithoutNames) {
     Rec r;
     pf::File f(d, &r);
     EXPECT_EQ(f.open(), c.open);
-    if (c.open == 0) {
+    if (c.open == Err::None) {
       EXPECT_EQ(walk(f, r, *d.key("TST:NameKey"), false).size(), manyRows().size());
-      f.close();
+      (void)f.close();
     } else {
       // Nothing of the open is left behind.
       EXPECT_EQ(pf::errorfile(), "test.tps");
@@ -211,10 +211,10 @@ TEST(DamagedValues, BookkeepingWithoutNames) {
       EXPECT_EQ(descriptorsOn(dir.file("test.tps")), 0);
     }
     if (c.rebuilds) {
-      EXPECT_EQ(f.build(), 0);
-      EXPECT_EQ(f.open(), 0);
+      EXPECT_EQ(f.build(), pf::Err::None);
+      EXPECT_EQ(f.open(), pf::Err::None);
     } else if (c.open == Err::KeyFileRebuild) {
-      EXPECT_NE(f.build(), 0);
+      EXPECT_NE(f.build(), pf::Err::None);
       EXPECT_EQ(pf::errorfile(), "test.tps");
       EXPECT_EQ(descriptorsOn(dir.file("test.tps")), 0);
     }

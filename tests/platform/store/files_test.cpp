@@ -9,7 +9,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace storetest;
-namespace Err = pf::Err;
+using pf::Err;
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST(FileNamesTest, EveryCapitalisationReachesTheSameFile) {
     pf::FileDesc d = desc(name);
     Rec r;
     pf::File f(d, &r);
-    ASSERT_EQ(f.open(), 0);
-    ASSERT_EQ(f.next(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
+    ASSERT_EQ(f.next(), pf::Err::None);
     EXPECT_EQ(r.NOTES.str(), "only");
   }();
   // Creating under another capitalisation replaces the file rather than adding one.
@@ -54,19 +54,19 @@ TEST(FileOperationsTest, ResultsAndErrors) {
   spit("Source.csv", "\"abc\"\r\n");
   spit("old.csv", "old contents that are longer");
 
-  EXPECT_EQ(pf::copyFile("source.CSV", "OLD.csv"), 0);  // replaces, keeping the old name
+  EXPECT_EQ(pf::copyFile("source.CSV", "OLD.csv"), pf::Err::None);  // replaces, keeping the old name
   EXPECT_EQ(slurp("old.csv"), "\"abc\"\r\n");
   EXPECT_FALSE(std::filesystem::exists("OLD.csv"));
-  EXPECT_EQ(pf::copyFile("Source.csv", "copy.csv"), 0);
+  EXPECT_EQ(pf::copyFile("Source.csv", "copy.csv"), pf::Err::None);
   EXPECT_EQ(slurp("copy.csv"), "\"abc\"\r\n");
-  EXPECT_EQ(pf::makeDirectory("Backup"), 0);
-  EXPECT_EQ(pf::copyFile("Source.csv", "backup"), 0);  // into a folder, under its own name
+  EXPECT_EQ(pf::makeDirectory("Backup"), pf::Err::None);
+  EXPECT_EQ(pf::copyFile("Source.csv", "backup"), pf::Err::None);  // into a folder, under its own name
   EXPECT_EQ(slurp("Backup/Source.csv"), "\"abc\"\r\n");
 
   struct Case {
     const char* what;
-    int code;
-    int expect;
+    pf::Err code;
+    pf::Err expect;
     const char* file;
   } cases[] = {
       {"copy of a missing file", pf::copyFile("missing.csv", "x.csv"), Err::NoFile, "missing.csv"},
@@ -89,10 +89,10 @@ TEST(FileOperationsTest, ResultsAndErrors) {
 
   std::string home = pf::currentDirectory();
   EXPECT_EQ(home, std::filesystem::current_path().string());
-  EXPECT_EQ(pf::setCurrentDirectory("BACKUP"), 0);
+  EXPECT_EQ(pf::setCurrentDirectory("BACKUP"), pf::Err::None);
   EXPECT_EQ(pf::currentDirectory(), home + "/Backup");
   EXPECT_TRUE(pf::fileExists("source.csv"));
-  EXPECT_EQ(pf::setCurrentDirectory(home), 0);
+  EXPECT_EQ(pf::setCurrentDirectory(home), pf::Err::None);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ std::vector<Row> keyRows() {
 
 std::vector<std::string> readAll(pf::File& f, Rec& r, bool backwards = false) {
   std::vector<std::string> ids;
-  int rc;
-  while ((rc = backwards ? f.previous() : f.next()) == 0) ids.push_back(r.NOTES.str());
+  pf::Err rc;
+  while ((rc = backwards ? f.previous() : f.next()) == pf::Err::None) ids.push_back(r.NOTES.str());
   EXPECT_EQ(rc, RecordNotAvailable);
   return ids;
 }
@@ -45,7 +45,7 @@ class IndexedTest : public ::testing::Test {
 TEST_F(IndexedTest, KeysOrderAndLeaveOutRecordsWhoseKeyFieldsAreAllBlank) {
   make(d, keyRows());
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   struct Case {
     const char* key;  // nullptr: record order
     std::vector<std::string> ids;
@@ -89,7 +89,7 @@ TEST_F(IndexedTest, PagesJoinUpInBothDirectionsAndAcrossDuplicates) {
   for (int i = 0; i < 80; ++i) sorted.push_back("same" + std::to_string(i));
 
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   for (const char* quick : {"QUICKSCAN=off", "QUICKSCAN=on"}) {
     SCOPED_TRACE(quick);
     f.send(quick);
@@ -107,44 +107,44 @@ TEST_F(IndexedTest, PagesJoinUpInBothDirectionsAndAcrossDuplicates) {
   // Turning round in the middle of a page gives the record before the current one.
   f.send("QUICKSCAN=off");
   f.set(*d.key("TST:NameKey"));
-  for (int i = 0; i < 40; ++i) ASSERT_EQ(f.next(), 0);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "n0039");
-  ASSERT_EQ(f.previous(), 0);
+  ASSERT_EQ(f.previous(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "n0038");
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "n0039");
 
   // setAt restarts at the record itself, either way.
   pf::Position at = f.position();
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(f.next(), 0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(f.next(), pf::Err::None);
   f.setAt(at);
-  ASSERT_EQ(f.previous(), 0);
+  ASSERT_EQ(f.previous(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "n0039");
   f.setAt(at);
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "n0039");
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "n0040");
 
   // A position survives its text form (as a list row keeps it), even for a deleted record.
   pf::Position copy = pf::Position::decode(at.encode() + "      ");
   EXPECT_EQ(copy.row, at.row);
-  ASSERT_EQ(f.get(at), 0);
-  ASSERT_EQ(f.remove(), 0);
+  ASSERT_EQ(f.get(at), pf::Err::None);
+  ASSERT_EQ(f.remove(), pf::Err::None);
   f.setAt(copy);
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "n0040");
 }
 
 TEST_F(IndexedTest, GetByKeyAndLocateFromTheBuffer) {
   make(d, keyRows());
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   const pf::KeyDesc& byName = *d.key("TST:NameKey");
 
   r = Rec{};
   r.NAME = "APPLE";
-  ASSERT_EQ(f.get(byName), 0);
+  ASSERT_EQ(f.get(byName), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "r2");  // the first of the two in key order
   EXPECT_EQ(r.NAME.clip(), "Apple");
   r.NAME = "fig";
@@ -161,7 +161,7 @@ TEST_F(IndexedTest, GetByKeyAndLocateFromTheBuffer) {
     r.NAME = c.typed;
     f.setFromBuffer(byName);
     if (c.first) {
-      ASSERT_EQ(f.next(), 0);
+      ASSERT_EQ(f.next(), pf::Err::None);
       EXPECT_EQ(r.NOTES.str(), c.first);
     } else {
       EXPECT_EQ(f.next(), RecordNotAvailable);
@@ -172,42 +172,42 @@ TEST_F(IndexedTest, GetByKeyAndLocateFromTheBuffer) {
   r = Rec{};
   r.CODE = "b";
   r.NAME = "BANANA";
-  ASSERT_EQ(f.get(*d.key("TST:CodeNameKey")), 0);
+  ASSERT_EQ(f.get(*d.key("TST:CodeNameKey")), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "r1");
 }
 
 TEST_F(IndexedTest, WritesKeepKeysAndOpenSequencesUpToDate) {
   make(d, {{"b", "", 0, 0, "b"}, {"d", "", 0, 0, "d"}});
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   f.set(*d.key("TST:NameKey"));
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "b");
   pf::Position b = f.position();
 
   // A record added after the page was read is still met further on.
   fill(r, {"c", "", 0, 0, "c"});
-  ASSERT_EQ(f.add(), 0);
+  ASSERT_EQ(f.add(), pf::Err::None);
   pf::Position c = f.position();
   EXPECT_NE(c.row, b.row);
   f.setAt(b);
-  ASSERT_EQ(f.next(), 0);
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "c");
 
   // put moves a record in its key; the memo and every field round-trip.
-  ASSERT_EQ(f.get(b), 0);
+  ASSERT_EQ(f.get(b), pf::Err::None);
   r.NAME = "z";
   r.CODE = "code";
   r.FLAG = 200;
   r.COUNT = -123456;
   r.DAY = 80000;
   r.NOTES = "b, now with notes";
-  ASSERT_EQ(f.put(), 0);
+  ASSERT_EQ(f.put(), pf::Err::None);
   Rec other;
   pf::File g(d, &other);
-  ASSERT_EQ(g.open(), 0);
-  ASSERT_EQ(g.get(b), 0);
+  ASSERT_EQ(g.open(), pf::Err::None);
+  ASSERT_EQ(g.get(b), pf::Err::None);
   EXPECT_EQ(other.NAME.str(), r.NAME.str());
   EXPECT_EQ(other.CODE.str(), "code");
   EXPECT_EQ(other.FLAG, 200);
@@ -217,15 +217,15 @@ TEST_F(IndexedTest, WritesKeepKeysAndOpenSequencesUpToDate) {
   f.set(*d.key("TST:NameKey"));
   EXPECT_EQ(readAll(f, r), (std::vector<std::string>{"c", "d", "b, now with notes"}));
 
-  ASSERT_EQ(f.get(b), 0);
-  ASSERT_EQ(f.remove(), 0);
+  ASSERT_EQ(f.get(b), pf::Err::None);
+  ASSERT_EQ(f.remove(), pf::Err::None);
   EXPECT_EQ(f.put(), RecordNotAvailable);
   EXPECT_EQ(f.get(b), RecordNotAvailable);
   EXPECT_EQ(f.records(), 2);
 
   // Read-only instances refuse every write.
   pf::File ro(d, &other);
-  ASSERT_EQ(ro.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), 0);
+  ASSERT_EQ(ro.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
   EXPECT_TRUE(ro.readOnly());
   EXPECT_EQ(ro.add(), pf::Err::AccessDenied);
   EXPECT_EQ(ro.records(), 2);
@@ -242,28 +242,28 @@ TEST_F(IndexedTest, ASequenceSeesWritesMadeWhileItRuns) {
       {"rewrite of the record just read",
        [](pf::File& f, Rec& r, const pf::FileDesc&) {
          r.FLAG = 1;
-         ASSERT_EQ(f.put(), 0);
+         ASSERT_EQ(f.put(), pf::Err::None);
        },
        {"a:0", "b:0", "c:0", "d:0", "e:0"}},
       {"the record just read moved on in the key",
        [](pf::File& f, Rec& r, const pf::FileDesc&) {
          r.NAME = "cc";
-         ASSERT_EQ(f.put(), 0);
+         ASSERT_EQ(f.put(), pf::Err::None);
        },
        {"a:0", "b:0", "c:0", "b:0", "d:0", "e:0"}},
       {"rewrite of a record further on",
        [](pf::File& f, Rec& r, const pf::FileDesc& d) {
          r.NAME = "d";
-         ASSERT_EQ(f.get(*d.key("TST:NameKey")), 0);
+         ASSERT_EQ(f.get(*d.key("TST:NameKey")), pf::Err::None);
          r.FLAG = 7;
-         ASSERT_EQ(f.put(), 0);
+         ASSERT_EQ(f.put(), pf::Err::None);
        },
        {"a:0", "b:0", "c:0", "d:7", "e:0"}},
       {"the record just read rewritten twice, the second time further on in the key",
        [](pf::File& f, Rec& r, const pf::FileDesc&) {
-         ASSERT_EQ(f.put(), 0);
+         ASSERT_EQ(f.put(), pf::Err::None);
          r.NAME = "cc";
-         ASSERT_EQ(f.put(), 0);
+         ASSERT_EQ(f.put(), pf::Err::None);
        },
        {"a:0", "b:0", "c:0", "b:0", "d:0", "e:0"}},
   };
@@ -271,10 +271,10 @@ TEST_F(IndexedTest, ASequenceSeesWritesMadeWhileItRuns) {
     SCOPED_TRACE(c.what);
     make(d, {{"a", "", 0, 0, "a"}, {"b", "", 0, 0, "b"}, {"c", "", 0, 0, "c"}, {"d", "", 0, 0, "d"}, {"e", "", 0, 0, "e"}});
     pf::File f(d, &r);
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
     f.set(*d.key("TST:NameKey"));
     std::vector<std::string> read;
-    while (f.next() == 0) {
+    while (f.next() == pf::Err::None) {
       read.push_back(r.NOTES.str() + ":" + std::to_string(r.FLAG));
       if (read.size() == 2) c.atB(f, r, d);
       ASSERT_LT(read.size(), 10u);
@@ -287,81 +287,81 @@ TEST_F(IndexedTest, ASequenceSeesWritesMadeWhileItRuns) {
   for (int i = 0; i < 100; ++i) rows.push_back({"n" + std::to_string(i), "", 0, 0, std::to_string(i)});
   make(d, rows);
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(f.send("QUICKSCAN=on"), 0);
-  ASSERT_EQ(f.logout(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(f.send("QUICKSCAN=on"), pf::Err::None);
+  ASSERT_EQ(f.logout(), pf::Err::None);
   f.set();
   int met = 0;
-  while (f.next() == 0) {
+  while (f.next() == pf::Err::None) {
     ASSERT_EQ(r.NOTES.str(), std::to_string(met++));
     r.FLAG = 1;
-    ASSERT_EQ(f.put(), 0);
+    ASSERT_EQ(f.put(), pf::Err::None);
   }
-  ASSERT_EQ(f.commit(), 0);
+  ASSERT_EQ(f.commit(), pf::Err::None);
   EXPECT_EQ(met, 100);
   f.set();
-  while (f.next() == 0) EXPECT_EQ(r.FLAG, 1) << r.NOTES.str();
+  while (f.next() == pf::Err::None) EXPECT_EQ(r.FLAG, 1) << r.NOTES.str();
 }
 
 TEST_F(IndexedTest, TransactionsFrameWritesAndNothingElseHoldsTheFile) {
   make(d, {{"a", "", 0, 0, "a"}, {"b", "", 0, 0, "b"}, {"c", "", 0, 0, "c"}});
   Rec r2;
   pf::File f(d, &r), g(d, &r2);
-  ASSERT_EQ(f.open(), 0);
-  ASSERT_EQ(g.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
+  ASSERT_EQ(g.open(), pf::Err::None);
 
   // A reader in the middle of a sequence holds no lock: another instance writes at once
   // (were a read transaction left open, the write would wait and then fail).
   g.set(*d.key("TST:NameKey"));
-  ASSERT_EQ(g.next(), 0);
+  ASSERT_EQ(g.next(), pf::Err::None);
   fill(r, {"d", "", 0, 0, "d"});
-  ASSERT_EQ(f.add(), 0);
+  ASSERT_EQ(f.add(), pf::Err::None);
   EXPECT_EQ(g.records(), 4);  // a single statement commits at once
 
-  ASSERT_EQ(f.logout(), 0);
+  ASSERT_EQ(f.logout(), pf::Err::None);
   EXPECT_TRUE(f.inTransaction());
   EXPECT_EQ(f.logout(), pf::Err::NoTransaction);
   fill(r, {"e", "", 0, 0, "e"});
-  ASSERT_EQ(f.add(), 0);
+  ASSERT_EQ(f.add(), pf::Err::None);
   EXPECT_EQ(f.records(), 5);
-  ASSERT_EQ(f.rollback(), 0);
+  ASSERT_EQ(f.rollback(), pf::Err::None);
   EXPECT_EQ(f.records(), 4);
 
-  ASSERT_EQ(f.logout(), 0);
-  ASSERT_EQ(f.add(), 0);
-  ASSERT_EQ(f.commit(), 0);
+  ASSERT_EQ(f.logout(), pf::Err::None);
+  ASSERT_EQ(f.add(), pf::Err::None);
+  ASSERT_EQ(f.commit(), pf::Err::None);
   EXPECT_EQ(g.records(), 5);
   EXPECT_EQ(f.commit(), pf::Err::NoTransaction);
 
   // Closing inside a frame loses its writes rather than committing them.
-  ASSERT_EQ(f.logout(), 0);
-  ASSERT_EQ(f.add(), 0);
-  ASSERT_EQ(f.close(), 0);
+  ASSERT_EQ(f.logout(), pf::Err::None);
+  ASSERT_EQ(f.add(), pf::Err::None);
+  ASSERT_EQ(f.close(), pf::Err::None);
   EXPECT_EQ(g.records(), 5);
-  ASSERT_EQ(g.next(), 0);
+  ASSERT_EQ(g.next(), pf::Err::None);
   EXPECT_EQ(r2.NOTES.str(), "b");
 }
 
 TEST_F(IndexedTest, SavedStateRestoresPlaceOrderAndBuffer) {
   make(d, {{"a", "", 0, 0, "a"}, {"b", "", 0, 0, "b"}, {"c", "", 0, 0, "c"}, {"d", "", 0, 0, "d"}});
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   f.set(*d.key("TST:NameDownKey"));
-  ASSERT_EQ(f.next(), 0);
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
+  ASSERT_EQ(f.next(), pf::Err::None);
   pf::Position saved = f.position();
   auto state = f.saveState();
   f.set();
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "a");
   f.restoreState(*state);
   EXPECT_EQ(r.NOTES.str(), "c");
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "b");
   f.restoreState(*state);
   r.NAME = "changed";
-  ASSERT_EQ(f.put(), 0);  // the current record is the saved one again
-  ASSERT_EQ(f.get(saved), 0);
+  ASSERT_EQ(f.put(), pf::Err::None);  // the current record is the saved one again
+  ASSERT_EQ(f.get(saved), pf::Err::None);
   EXPECT_EQ(r.NAME.clip(), "changed");
   EXPECT_EQ(r.NOTES.str(), "c");
 }
@@ -372,11 +372,11 @@ TEST_F(IndexedTest, AWriteOfTheRecordAsReadRefusesWhenAnotherWriterChangedIt) {
   struct Case {
     const char* name;
     void (*other)(Rec&);  // another instance's change to the record, written at once
-    int code;
+    pf::Err code;
   } cases[] = {
-      {"no other writer", nullptr, 0},
-      {"the same values written again", [](Rec&) {}, 0},
-      {"trailing blanks only", [](Rec& o) { o.NAME = "b   "; }, 0},
+      {"no other writer", nullptr, pf::Err::None},
+      {"the same values written again", [](Rec&) {}, pf::Err::None},
+      {"trailing blanks only", [](Rec& o) { o.NAME = "b   "; }, pf::Err::None},
       {"another name", [](Rec& o) { o.NAME = "B"; }, pf::Err::FileChanged},
       {"another count", [](Rec& o) { o.COUNT = 7; }, pf::Err::FileChanged},
       {"other notes", [](Rec& o) { o.NOTES = "theirs"; }, pf::Err::FileChanged},
@@ -386,24 +386,24 @@ TEST_F(IndexedTest, AWriteOfTheRecordAsReadRefusesWhenAnotherWriterChangedIt) {
     make(d, {{"a", "", 0, 0, "a"}, {"b", "", 0, 1, "b"}});
     Rec theirs;
     pf::File f(d, &r), other(d, &theirs);
-    ASSERT_EQ(f.open(), 0);
-    ASSERT_EQ(other.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
+    ASSERT_EQ(other.open(), pf::Err::None);
     r.NAME = "b";
-    ASSERT_EQ(f.get(*d.key("TST:NameKey")), 0);
+    ASSERT_EQ(f.get(*d.key("TST:NameKey")), pf::Err::None);
     const auto* p = reinterpret_cast<const unsigned char*>(&r);
     const std::vector<unsigned char> asRead(p, p + sizeof r);
     if (c.other) {
-      ASSERT_EQ(other.get(f.position()), 0);
+      ASSERT_EQ(other.get(f.position()), pf::Err::None);
       c.other(theirs);
-      ASSERT_EQ(other.put(), 0);
+      ASSERT_EQ(other.put(), pf::Err::None);
     }
     r.CODE = "mine";
     std::vector<unsigned char> onFile;
     EXPECT_EQ(f.putIfUnchanged(asRead, onFile), c.code);
     EXPECT_EQ(pf::errorcode(), c.code);
     EXPECT_EQ(r.CODE.str(), "mine") << "the buffer keeps what was to be written";
-    ASSERT_EQ(other.get(f.position()), 0);
-    if (c.code == 0) {
+    ASSERT_EQ(other.get(f.position()), pf::Err::None);
+    if (c.code == pf::Err::None) {
       EXPECT_TRUE(onFile.empty());
       EXPECT_EQ(theirs.CODE.str(), "mine");
       return;
@@ -416,8 +416,8 @@ TEST_F(IndexedTest, AWriteOfTheRecordAsReadRefusesWhenAnotherWriterChangedIt) {
     EXPECT_EQ(seen.NOTES.str(), theirs.NOTES.str());
     // Taken as the record as read, the file's record lets the write through.
     const std::vector<unsigned char> now = onFile;
-    EXPECT_EQ(f.putIfUnchanged(now, onFile), 0);
-    ASSERT_EQ(other.get(f.position()), 0);
+    EXPECT_EQ(f.putIfUnchanged(now, onFile), pf::Err::None);
+    ASSERT_EQ(other.get(f.position()), pf::Err::None);
     EXPECT_EQ(theirs.CODE.str(), "mine");
   }();
 }
@@ -428,24 +428,24 @@ TEST_F(IndexedTest, EndOfFileAndReadErrorHaveDifferentCodes) {
   make(d, rows);
   {
     pf::File f(d, &r);
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
     f.set();
     int n = 0;
-    while (f.next() == 0) ++n;
+    while (f.next() == pf::Err::None) ++n;
     EXPECT_EQ(n, 600);
     EXPECT_EQ(pf::errorcode(), RecordNotAvailable);
   }
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   f.set();
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   // Damage the records beyond the first few pages, as a failing disk would.
   std::string bytes = slurp(dir.file("test.tps"));
   ASSERT_GT(bytes.size(), 40000u);
   std::fill(bytes.begin() + 16384, bytes.end(), '\xFF');
   spit(dir.file("test.tps"), bytes);
-  int rc;
-  while ((rc = f.next()) == 0) {}
+  pf::Err rc;
+  while ((rc = f.next()) == pf::Err::None) {}
   EXPECT_NE(rc, RecordNotAvailable);
   EXPECT_EQ(pf::errorcode(), rc);
   EXPECT_EQ(pf::errorfile(), "test.tps");
@@ -466,10 +466,10 @@ TEST_F(IndexedTest, EncryptedFilesHoldNoPlainTextAndNeedTheirPassword) {
   EXPECT_EQ(s.find("SQLite format 3"), std::string::npos);
 
   pf::File ok(secret, &r);
-  ASSERT_EQ(ok.open(), 0);
-  ASSERT_EQ(ok.next(), 0);
+  ASSERT_EQ(ok.open(), pf::Err::None);
+  ASSERT_EQ(ok.next(), pf::Err::None);
   EXPECT_EQ(r.NAME.clip(), "UniqueDescription");
-  ok.close();
+  (void)ok.close();
 
   // Plain files stay readable by any SQLite tool, keys included.
   std::vector<std::string> out;

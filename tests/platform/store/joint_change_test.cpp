@@ -18,7 +18,7 @@
 namespace storetest {
 namespace {
 
-namespace Err = pf::Err;
+using pf::Err;
 
 // Runs SQL on a file with the key the store gives it.
 int keyedSql(const std::string& path, const std::string& key, const std::string& sql,
@@ -42,10 +42,10 @@ std::vector<std::string> names(const pf::FileDesc& d) {
   std::vector<std::string> out;
   Rec r;
   pf::File f(d, &r);
-  if (f.open() != 0) return out;
+  if (f.open() != pf::Err::None) return out;
   f.set();
-  while (f.next() == 0) out.push_back(r.NAME.clip());
-  f.close();
+  while (f.next() == pf::Err::None) out.push_back(r.NAME.clip());
+  (void)f.close();
   return out;
 }
 
@@ -64,21 +64,21 @@ TEST(JointChange, ARewriteMatchesAsTheKeyDoes) {
     make(d, rows);
     Rec r;
     pf::File f(d, &r);
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
     pf::JointChange change;
     change.rewrite(f, 0, "nEWs  ", "Press");
-    ASSERT_EQ(change.commit(), 0);
+    ASSERT_EQ(change.commit(), pf::Err::None);
     EXPECT_EQ(change.changed(), (std::vector<std::int64_t>{3}));
     // Leading blanks and other words are other names.
     EXPECT_EQ(names(d), (std::vector<std::string>{"Press", "Press", "Press", " News", "Newsy", "Other"}));
     if (!d.keys.empty()) {
       // The key follows: the new name is found by it, the old one no more.
       r.NAME = "PRESS";
-      EXPECT_EQ(f.get(d.keys[0]), 0);
+      EXPECT_EQ(f.get(d.keys[0]), pf::Err::None);
       r.NAME = "news";
       EXPECT_EQ(f.get(d.keys[0]), Err::RecordNotAvailable);
     }
-    f.close();
+    (void)f.close();
   }();
 }
 
@@ -94,7 +94,7 @@ TEST(JointChange, TheNewTextIsStoredAsAWriteOfTheRecordStoresIt) {
   for (int i = 0; i < 11; ++i) elevenE += "\xC3\xA9";  // 22 bytes for a 20-byte field
   Rec r;
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   pf::JointChange change;
   change.rewrite(f, 0, "news", padded);
   pf::Position shops, other;
@@ -102,18 +102,18 @@ TEST(JointChange, TheNewTextIsStoredAsAWriteOfTheRecordStoresIt) {
   other.row = 3;
   change.setIfStill(f, shops, 0, "Shops     ", "Market   ");
   change.set(f, other, 0, elevenE);
-  ASSERT_EQ(change.commit(), 0);
-  f.close();
+  ASSERT_EQ(change.commit(), pf::Err::None);
+  (void)f.close();
   std::vector<std::string> stored;
   ASSERT_EQ(rawSql(dir.file("names.tps"), "SELECT \"NAME\" FROM rec ORDER BY rowid", &stored), SQLITE_OK);
   std::string tenE;
   for (int i = 0; i < 10; ++i) tenE += "\xC3\xA9";
   EXPECT_EQ(stored, (std::vector<std::string>{"Press", "Market", tenE}));
   // Found by its key as any name is.
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   r.NAME = "press";
-  EXPECT_EQ(f.get(d.keys[0]), 0);
-  f.close();
+  EXPECT_EQ(f.get(d.keys[0]), pf::Err::None);
+  (void)f.close();
 }
 
 // An encrypted first file, a plain one and one encrypted under another password.
@@ -128,11 +128,15 @@ struct ThreeFiles {
     make(side, {{"Shops"}, {"News"}});
     make(third, {{"NEWS"}});
   }
-  int open() { return fm.open() | fs.open() | ft.open(); }
+  pf::Err open() {
+    for (pf::File* f : {&fm, &fs, &ft})
+      if (pf::Err e = f->open(); e != pf::Err::None) return e;
+    return pf::Err::None;
+  }
   void close() {
-    fm.close();
-    fs.close();
-    ft.close();
+    (void)fm.close();
+    (void)fs.close();
+    (void)ft.close();
   }
 };
 
@@ -140,18 +144,18 @@ TEST(JointChange, EveryFileTakesTheChangeOrNone) {
   struct Case {
     const char* name;
     std::int64_t sideRow;  // the side record the change names
-    int code;
+    pf::Err code;
     const char* asRead = nullptr;  // the name the side record was read with, when given
-  } cases[] = {{"whole", 2, 0},
+  } cases[] = {{"whole", 2, Err::None},
                {"a record gone", 99, Err::RecordNotAvailable},
-               {"a record still as it was read", 2, 0, "News  "},
+               {"a record still as it was read", 2, Err::None, "News  "},
                {"a record another writer changed meanwhile", 2, Err::FileChanged, "news"},
                {"a record gone since it was read", 99, Err::RecordNotAvailable, "News"}};
   for (const Case& c : cases) [&] {
     SCOPED_TRACE(c.name);
     qbtest::TempDir dir;
     ThreeFiles t;
-    ASSERT_EQ(t.open(), 0);
+    ASSERT_EQ(t.open(), pf::Err::None);
     pf::JointChange change;
     change.rewrite(t.fm, 0, "News", "Press");
     if (c.asRead)
@@ -160,13 +164,13 @@ TEST(JointChange, EveryFileTakesTheChangeOrNone) {
       change.set(t.fs, pf::Position{c.sideRow, {}}, 0, "Press");
     change.rewrite(t.ft, 0, "News", "Press");
     EXPECT_EQ(change.commit(), c.code) << pf::error() << " / " << pf::errorfile() << " / " << pf::currentErrorStatus().extra;
-    if (c.code != 0) {
+    if (c.code != Err::None) {
       EXPECT_EQ(change.failedFile(), &t.fs);
       EXPECT_EQ(pf::errorcode(), c.code);
       EXPECT_EQ(pf::errorfile(), "side.tps");
     }
     t.close();
-    if (c.code == 0) {
+    if (c.code == Err::None) {
       EXPECT_EQ(change.changed(), (std::vector<std::int64_t>{2, 1, 1}));
       EXPECT_EQ(names(t.main), (std::vector<std::string>{"Press", "Shops", "Press"}));
       EXPECT_EQ(names(t.side), (std::vector<std::string>{"Shops", "Press"}));
@@ -189,16 +193,16 @@ TEST(JointChange, AFileThatCannotBeWrittenIsRefusedBeforeAnythingChanges) {
   struct Case {
     const char* name;
     int sideMode;  // -1: not open
-    int code;
+    pf::Err code;
   } cases[] = {{"not open", -1, Err::NotOpen},
                {"read-only", pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone, Err::AccessDenied}};
   for (const Case& c : cases) [&] {
     SCOPED_TRACE(c.name);
     qbtest::TempDir dir;
     ThreeFiles t;
-    ASSERT_EQ(t.fm.open(), 0);
+    ASSERT_EQ(t.fm.open(), pf::Err::None);
     if (c.sideMode >= 0) {
-      ASSERT_EQ(t.fs.open(c.sideMode), 0);
+      ASSERT_EQ(t.fs.open(c.sideMode), pf::Err::None);
     }
     pf::JointChange change;
     change.rewrite(t.fm, 0, "News", "Press");
@@ -247,13 +251,13 @@ TEST(JointChange, AKillAtAnyMomentOfTheCommitLeavesAllOrNothing) {
     if (child == 0) {
       Rec rm, rs;
       pf::File fm(main, &rm), fs(side, &rs);
-      if (fm.open() != 0 || fs.open() != 0) _exit(2);
+      if (fm.open() != pf::Err::None || fs.open() != pf::Err::None) _exit(2);
       pf::JointChange change;
       // The small step first: a commit that is not one would show it at once.
       change.set(fs, pf::Position{2, {}}, 0, "Press");
       change.rewrite(fm, 0, "news", "Press");
       (void)!write(ready[1], "r", 1);
-      _exit(change.commit() == 0 ? 0 : 1);
+      (void)_exit(change.commit() == pf::Err::None ? 0 : 1);
     }
     char c;
     (void)!read(ready[0], &c, 1);

@@ -28,7 +28,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace storetest;
-namespace Err = pf::Err;
+using pf::Err;
 using pf::KeyFit;
 
 namespace {
@@ -53,11 +53,11 @@ struct Pair {
       storetest::make(*d, rows);
       Rec r;
       pf::File f(*d, &r);
-      f.open();
+      (void)f.open();
       f.set();
-      f.next();
-      f.remove();
-      f.close();
+      (void)f.next();
+      (void)f.remove();
+      (void)f.close();
     }
   }
 };
@@ -67,9 +67,9 @@ std::vector<std::string> names(const pf::FileDesc& d) {
   Rec r;
   pf::File f(d, &r);
   std::vector<std::string> out;
-  if (f.open() != 0) return out;
+  if (f.open() != pf::Err::None) return out;
   f.set();
-  while (f.next() == 0) out.push_back(r.NAME.clip());
+  while (f.next() == pf::Err::None) out.push_back(r.NAME.clip());
   return out;
 }
 
@@ -96,7 +96,7 @@ TEST_F(KeyChange, OnlyTheKeyInForceOpensEitherFileAndNoRecordIsLost) {
   for (const auto& s : steps) [&] {
     SCOPED_TRACE(s.to);
     std::string why;
-    ASSERT_EQ(pf::changeKey(p.files(), p.key, *s.key, &why), 0) << why;
+    ASSERT_EQ(pf::changeKey(p.files(), p.key, *s.key, &why), pf::Err::None) << why;
     for (const pf::FileDesc* d : p.files()) {
       SCOPED_TRACE(d->diskName);
       for (pf::CipherKey* k : {&owner, &secret, &other})
@@ -110,9 +110,9 @@ TEST_F(KeyChange, OnlyTheKeyInForceOpensEitherFileAndNoRecordIsLost) {
   // Positions are not handed out again: the copy kept the file's counter.
   Rec r;
   pf::File f(p.one, &r);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   fill(r, {"new", "", 0, 0, ""});
-  ASSERT_EQ(f.add(), 0);
+  ASSERT_EQ(f.add(), pf::Err::None);
   EXPECT_EQ(f.position().row, 31);
 }
 
@@ -120,7 +120,7 @@ TEST_F(KeyChange, ReKeyedFilesAreStillTheirOwnersAlone) {
   qbtest::ScopedUmask anyoneMay(0);
   p.make(3);
   for (pf::CipherKey* k : {&secret, &owner}) {
-    ASSERT_EQ(pf::changeKey(p.files(), p.key, *k), 0);
+    ASSERT_EQ(pf::changeKey(p.files(), p.key, *k), pf::Err::None);
     for (const char* f : {"one.tps", "two.tps"}) EXPECT_EQ(qbtest::modeOf(f), 0600) << f;
   }
 }
@@ -174,10 +174,10 @@ TEST_F(KeyChange, AFileLeftMidWriteByAKillIsStillToldByItsKey) {
   if (child == 0) {
     Rec r;
     pf::File f(p.one, &r);
-    if (f.open() != 0 || f.logout() != 0) _exit(2);
+    if (f.open() != pf::Err::None || f.logout() != pf::Err::None) _exit(2);
     for (int i = 0; i < 2000; ++i) {
       fill(r, {"pending", "", 0, i, std::string(90, 'x')});
-      f.add();
+      (void)f.add();
     }
     kill(getpid(), SIGKILL);  // the journal is left hot
   }
@@ -194,27 +194,27 @@ TEST_F(KeyChange, ConnectionsOpenedBeforeTheChangeGoOnWithTheNewKey) {
   p.make(600);
   Rec r;
   pf::File reader(p.one, &r);
-  ASSERT_EQ(reader.open(), 0);
+  ASSERT_EQ(reader.open(), pf::Err::None);
   reader.set(*p.one.key("TST:NameKey"));
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(reader.next(), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(reader.next(), pf::Err::None);
   std::string fifth = r.NAME.clip();
   Rec w;
   pf::File writer(p.two, &w);
-  ASSERT_EQ(writer.open(), 0);
+  ASSERT_EQ(writer.open(), pf::Err::None);
 
-  ASSERT_EQ(pf::changeKey(p.files(), p.key, secret), 0);
+  ASSERT_EQ(pf::changeKey(p.files(), p.key, secret), pf::Err::None);
 
   // The sequence goes on where it was, in the replaced file.
   std::vector<std::string> rest;
-  while (reader.next() == 0) rest.push_back(r.NAME.clip());
+  while (reader.next() == pf::Err::None) rest.push_back(r.NAME.clip());
   EXPECT_EQ(pf::errorcode(), Err::RecordNotAvailable);
   EXPECT_EQ(rest.size(), 599u - 5);
   EXPECT_GT(rest.front(), fifth);
   // A write lands in the file that is there now, under the new key.
   fill(w, {"after the change", "", 0, 0, ""});
-  ASSERT_EQ(writer.add(), 0);
-  writer.close();
-  reader.close();
+  ASSERT_EQ(writer.add(), pf::Err::None);
+  (void)writer.close();
+  (void)reader.close();
   EXPECT_EQ(pf::tryKey(p.two, secret), KeyFit::Opens);
   EXPECT_EQ(names(p.two).back(), "after the change");
 }
@@ -224,7 +224,7 @@ TEST_F(KeyChange, AFailedChangeLeavesEveryFileUnderTheOldKey) {
   struct Case {
     const char* what;
     std::function<void()> before, after;
-    int code;
+    pf::Err code;
   };
   Rec r;
   pf::File busy(p.two, &r);
@@ -232,12 +232,12 @@ TEST_F(KeyChange, AFailedChangeLeavesEveryFileUnderTheOldKey) {
       // Another connection half-way through its writes.
       {"a transaction open on the second file",
        [&] {
-         ASSERT_EQ(busy.open(), 0);
-         ASSERT_EQ(busy.logout(), 0);
+         ASSERT_EQ(busy.open(), pf::Err::None);
+         ASSERT_EQ(busy.logout(), pf::Err::None);
        },
        [&] {
-         busy.rollback();
-         busy.close();
+         (void)busy.rollback();
+         (void)busy.close();
        },
        Err::Locked},
       {"the copy of the second file cannot be written",
@@ -358,11 +358,11 @@ TEST_F(KeyChange, AJournalThatIsNotTheProgramsOwnRenamesAndRemovesNothing) {
     c.craft();
     const auto before = folderState(dir.path());
     std::string why;
-    EXPECT_NE(pf::completeKeyChange(p.files(), &why), 0);
+    EXPECT_NE(pf::completeKeyChange(p.files(), &why), pf::Err::None);
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     EXPECT_EQ(folderState(dir.path()), before);
     // Nor does a change of the key go past it.
-    EXPECT_NE(pf::changeKey(p.files(), p.key, secret), 0);
+    EXPECT_NE(pf::changeKey(p.files(), p.key, secret), pf::Err::None);
     EXPECT_EQ(folderState(dir.path()), before);
     EXPECT_FALSE(p.key.hasPassword());
   }
@@ -387,7 +387,7 @@ TEST_F(KeyChange, AChangeOfKeyWhileAFirstOpenStretchesItsKeyLeavesTheOpenItsOwn)
   stretching = changed = false;
   pf::setStretchProbe(holdTheFirstStretch);
   pf::testing::resetRuntime();
-  int opened = -1, change = -1;
+  std::optional<pf::Err> opened, change;
   std::vector<std::string> seen;
   pf::start(
       [&] {
@@ -395,8 +395,8 @@ TEST_F(KeyChange, AChangeOfKeyWhileAFirstOpenStretchesItsKeyLeavesTheOpenItsOwn)
         pf::File f(p.one, &r);
         opened = f.open();
         f.set();
-        while (f.next() == 0) seen.push_back(r.NAME.clip());
-        f.close();
+        while (f.next() == pf::Err::None) seen.push_back(r.NAME.clip());
+        (void)f.close();
       },
       50000);
   pf::start(
@@ -414,8 +414,8 @@ TEST_F(KeyChange, AChangeOfKeyWhileAFirstOpenStretchesItsKeyLeavesTheOpenItsOwn)
   pf::setStretchProbe(nullptr);
   pf::testing::resetRuntime();
   EXPECT_TRUE(stretching);
-  EXPECT_EQ(change, 0);
-  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(change, pf::Err::None);
+  EXPECT_EQ(opened, pf::Err::None);
   EXPECT_EQ(seen, expectedNames(5));
   // The stretch the open waited for was of the key it began with, and keys stretched once
   // a process are still in use.
@@ -427,7 +427,7 @@ TEST_F(KeyChange, AChangeOfKeyWhileAFirstOpenStretchesItsKeyLeavesTheOpenItsOwn)
 // After a kill and the next start's clean-up: one key opens both files, with every record.
 void expectOneKey(Pair& p, const std::vector<pf::CipherKey*>& keys, int records, const std::string& when) {
   std::string why;
-  EXPECT_EQ(pf::completeKeyChange(p.files(), &why), 0) << when << ": " << why;
+  EXPECT_EQ(pf::completeKeyChange(p.files(), &why), pf::Err::None) << when << ": " << why;
   int opening = 0;
   for (pf::CipherKey* k : keys) {
     KeyFit a = pf::tryKey(p.one, *k), b = pf::tryKey(p.two, *k);
@@ -458,7 +458,7 @@ TEST_P(KeyChangeKilled, BothFilesAreLeftUnderOneKey) {
     pf::setKeyChangeProbe([](int step) {
       if (step == killStep) kill(getpid(), SIGKILL);
     });
-    pf::changeKey(p.files(), p.key, secret);
+    (void)pf::changeKey(p.files(), p.key, secret);
     _exit(3);
   }
   int status = 0;
@@ -476,7 +476,7 @@ TEST_F(KeyChange, AKillAtAnyMomentOfRepeatedChangesLeavesBothFilesUnderOneKey) {
   for (int round = 0; round < 12; ++round) {
     pid_t child = fork();
     if (child == 0) {
-      for (;;) pf::changeKey(p.files(), p.key, p.key.hasPassword() ? owner : secret);
+      for (;;) (void)pf::changeKey(p.files(), p.key, p.key.hasPassword() ? owner : secret);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 700));
     kill(child, SIGKILL);

@@ -14,7 +14,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace storetest;
-namespace Err = pf::Err;
+using pf::Err;
 namespace Mode = pf::OpenMode;
 
 namespace {
@@ -26,7 +26,7 @@ TEST(OpenTest, EachTroubleHasItsError) {
     const char* what;
     std::function<void(const qbtest::TempDir&)> setup;
     pf::FileDesc desc;
-    int expect;
+    pf::Err expect;
   } cases[] = {
       {"missing file", [](auto&) {}, desc(), Err::NoFile},
       {"missing folder", [](auto&) {}, desc("nowhere/test.tps"), Err::PathNotFound},
@@ -86,9 +86,9 @@ TEST(OpenTest, TheTableMustHoldExactlyTheDeclaredColumns) {
   struct Case {
     const char* what;
     std::string sql;
-    int expect;
+    pf::Err expect;
   } cases[] = {
-      {"matching", "", 0},
+      {"matching", "", Err::None},
       // Its keys went with the old table.
       {"as declared, made again",
        remade({"NAME TEXT", "CODE TEXT", "FLAG INTEGER", "COUNT INTEGER", "DAY INTEGER", "NOTES TEXT", "_k_NAME TEXT",
@@ -108,7 +108,7 @@ TEST(OpenTest, TheTableMustHoldExactlyTheDeclaredColumns) {
                "_k_CODE TEXT", "_kd_COUNT INTEGER"}),
        Err::BadRecord},
       {"a key copy left by a key no longer declared", "ALTER TABLE rec ADD COLUMN _k_OLD TEXT NOT NULL DEFAULT ''",
-       0},
+       Err::None},
   };
   for (const auto& c : cases) [&] {
     SCOPED_TRACE(c.what);
@@ -120,7 +120,7 @@ TEST(OpenTest, TheTableMustHoldExactlyTheDeclaredColumns) {
     pf::File f(d, &r);
     EXPECT_EQ(f.open(), c.expect);
     EXPECT_EQ(pf::errorcode(), c.expect);
-    if (c.expect != 0) {
+    if (c.expect != Err::None) {
       if (c.expect == Err::BadRecord) {
         EXPECT_EQ(pf::error(), "Invalid Record Declaration");
       }
@@ -128,7 +128,7 @@ TEST(OpenTest, TheTableMustHoldExactlyTheDeclaredColumns) {
       return;
     }
     f.set(*d.key("TST:NameKey"));
-    ASSERT_EQ(f.next(), 0);
+    ASSERT_EQ(f.next(), pf::Err::None);
     EXPECT_EQ(r.NAME.clip(), "a");
     EXPECT_EQ(r.FLAG, 0);
   }();
@@ -144,12 +144,12 @@ TEST(OpenTest, RebuildingKeysRepairsTheFile) {
     pf::FileDesc d = desc();
     pf::File f(d, &r);
     ASSERT_EQ(f.open(), Err::KeyFileRebuild);
-    ASSERT_EQ(f.build(), 0);
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.build(), pf::Err::None);
+    ASSERT_EQ(f.open(), pf::Err::None);
     f.set(*d.key("TST:NameKey"));
-    ASSERT_EQ(f.next(), 0);
+    ASSERT_EQ(f.next(), pf::Err::None);
     EXPECT_EQ(r.NOTES.str(), "a");
-    ASSERT_EQ(f.next(), 0);
+    ASSERT_EQ(f.next(), pf::Err::None);
     EXPECT_EQ(r.NOTES.str(), "b");
   }();
   // A key added to the declaration is built over the records already there.
@@ -161,10 +161,10 @@ TEST(OpenTest, RebuildingKeysRepairsTheFile) {
   pf::FileDesc d = desc();
   pf::File f(d, &r);
   ASSERT_EQ(f.open(), Err::KeyFileRebuild);
-  ASSERT_EQ(f.build(), 0);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.build(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
   f.set(*d.key("TST:NameDownKey"));
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "b");
 }
 
@@ -178,38 +178,39 @@ TEST(OpenTest, SharingBetweenInstances) {
   const int reader = Mode::ReadOnly | Mode::DenyNone;
 
   // Normal openers share freely.
-  ASSERT_EQ(holder.open(normal), 0);
-  ASSERT_EQ(other.open(normal), 0);
+  ASSERT_EQ(holder.open(normal), pf::Err::None);
+  ASSERT_EQ(other.open(normal), pf::Err::None);
   // Nobody may deny writing while someone writes.
   EXPECT_EQ(third.open(Mode::ReadOnly | Mode::DenyWrite), Err::AccessDenied);
-  holder.close();
-  other.close();
+  (void)holder.close();
+  (void)other.close();
 
   struct Case {
-    int held, asked, expect;
+    int held, asked;
+    Err expect;
   } cases[] = {
       {Mode::ReadOnly | Mode::DenyWrite, normal, Err::AccessDenied},
-      {Mode::ReadOnly | Mode::DenyWrite, reader, 0},
-      {Mode::ReadOnly | Mode::DenyWrite, Mode::ReadOnly | Mode::DenyWrite, 0},
+      {Mode::ReadOnly | Mode::DenyWrite, reader, Err::None},
+      {Mode::ReadOnly | Mode::DenyWrite, Mode::ReadOnly | Mode::DenyWrite, Err::None},
       {Mode::ReadWrite | Mode::DenyWrite, normal, Err::AccessDenied},
       {Mode::ReadWrite | Mode::DenyAll, reader, Err::AccessDenied},
       {Mode::ReadOnly | Mode::DenyRead, reader, Err::AccessDenied},
       {reader, Mode::ReadWrite | Mode::DenyRead, Err::AccessDenied},
-      {normal, normal, 0},
+      {normal, normal, Err::None},
   };
   for (const auto& c : cases) [&] {
     SCOPED_TRACE(::testing::Message() << std::hex << c.held << " then " << c.asked);
-    ASSERT_EQ(holder.open(c.held), 0);
+    ASSERT_EQ(holder.open(c.held), pf::Err::None);
     EXPECT_EQ(other.open(c.asked), c.expect);
-    if (c.expect == 0) {
+    if (c.expect == Err::None) {
       other.set();
-      EXPECT_EQ(other.next(), 0);
+      EXPECT_EQ(other.next(), pf::Err::None);
     }
-    other.close();
-    holder.close();
+    (void)other.close();
+    (void)holder.close();
     // Once the holder has gone, a normal open works again.
-    ASSERT_EQ(other.open(normal), 0);
-    other.close();
+    ASSERT_EQ(other.open(normal), pf::Err::None);
+    (void)other.close();
   }();
 }
 
@@ -225,7 +226,7 @@ TEST(OpenTest, AnotherProcessHoldingTheFileDeniesWriteAccess) {
     pf::FileDesc d = desc();
     Rec r;
     pf::File f(d, &r);
-    char c = f.open(Mode::ReadOnly | Mode::DenyWrite) == 0 ? 'y' : 'n';
+    char c = f.open(Mode::ReadOnly | Mode::DenyWrite) == pf::Err::None ? 'y' : 'n';
     (void)!write(ready[1], &c, 1);
     (void)!read(done[0], &c, 1);
     _exit(0);
@@ -237,16 +238,16 @@ TEST(OpenTest, AnotherProcessHoldingTheFileDeniesWriteAccess) {
   Rec r;
   pf::File f(d, &r);
   EXPECT_EQ(f.open(), Err::AccessDenied);
-  EXPECT_EQ(f.send("Recover=1"), 0);
+  EXPECT_EQ(f.send("Recover=1"), Err::None);
   EXPECT_EQ(f.open(), Err::AccessDenied);
-  ASSERT_EQ(f.open(Mode::ReadOnly | Mode::DenyNone), 0);
-  EXPECT_EQ(f.next(), 0);
+  ASSERT_EQ(f.open(Mode::ReadOnly | Mode::DenyNone), pf::Err::None);
+  EXPECT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(f.add(), Err::AccessDenied);
-  f.close();
+  (void)f.close();
   (void)!write(done[1], "x", 1);
   int st = 0;
   waitpid(child, &st, 0);
-  EXPECT_EQ(f.open(), 0);
+  EXPECT_EQ(f.open(), pf::Err::None);
 }
 
 TEST(OpenTest, AnotherProgramsLockIsWaitedFor) {
@@ -267,34 +268,34 @@ TEST(OpenTest, AnotherProgramsLockIsWaitedFor) {
     // Let go while the open waits.
     qbtest::LockHolder other(path, "BEGIN EXCLUSIVE", 300);
     ASSERT_TRUE(other.holding());
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
     f.set();
-    EXPECT_EQ(f.next(), 0);
-    f.close();
+    EXPECT_EQ(f.next(), pf::Err::None);
+    (void)f.close();
   }
   {
     // Another writer: reading goes on, and a write waits for it.
     qbtest::LockHolder other(path, "BEGIN IMMEDIATE", 300);
     ASSERT_TRUE(other.holding());
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
     f.set();
-    EXPECT_EQ(f.next(), 0);
+    EXPECT_EQ(f.next(), pf::Err::None);
     fill(r, {"c", "", 0, 0, "c"});
-    EXPECT_EQ(f.add(), 0);
-    f.close();
+    EXPECT_EQ(f.add(), pf::Err::None);
+    (void)f.close();
   }
   {
     qbtest::LockHolder other(path, "BEGIN IMMEDIATE");
     ASSERT_TRUE(other.holding());
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
     fill(r, {"d", "", 0, 0, "d"});
     EXPECT_EQ(f.add(), Err::Locked);
     EXPECT_EQ(pf::error(), "File Is Already Locked");
-    f.close();
+    (void)f.close();
   }
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   EXPECT_EQ(f.records(), 3);
-  f.close();
+  (void)f.close();
 }
 
 // An encrypted file is keyed with its stretched key once the stretch has been seen to be
@@ -315,9 +316,9 @@ TEST(OpenTest, EncryptedFilesOpenWithTheStretchedKeyOrElseTheirPassphrase) {
     for (int i = 0; i < 2; ++i) {
       Rec r;
       pf::File f(d, &r);
-      ASSERT_EQ(f.open(), 0);
+      ASSERT_EQ(f.open(), pf::Err::None);
       EXPECT_EQ(f.records(), 2);
-      ASSERT_EQ(f.next(), 0);
+      ASSERT_EQ(f.next(), pf::Err::None);
       EXPECT_EQ(r.NAME.clip(), "b");
     }
     EXPECT_EQ(pf::derivedKeysProven(), c.stretched);
@@ -338,9 +339,9 @@ TEST(OpenTest, CreateReplacesAnOldFileAndItsJournal) {
   pf::FileDesc d = desc();
   Rec r;
   pf::File f(d, &r);
-  ASSERT_EQ(f.create(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
   EXPECT_FALSE(f.isOpen());
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   EXPECT_EQ(f.records(), 0);
   EXPECT_EQ(f.next(), Err::RecordNotAvailable);
 
@@ -358,13 +359,13 @@ TEST(OpenTest, NewFilesAreTheirOwnersAloneWhateverTheUmask) {
       pf::FileDesc d = desc("test.tps", key);
       Rec r;
       pf::File f(d, &r);
-      ASSERT_EQ(f.create(), 0);
-      ASSERT_EQ(f.open(), 0);
+      ASSERT_EQ(f.create(), pf::Err::None);
+      ASSERT_EQ(f.open(), pf::Err::None);
       fill(r, {"a", "", 0, 0, "a"});
-      ASSERT_EQ(f.add(), 0);   // the journal is made now
+      ASSERT_EQ(f.add(), pf::Err::None);   // the journal is made now
       EXPECT_EQ(qbtest::modeOf("test.tps"), 0600);
       EXPECT_EQ(qbtest::modeOf("test.tps-journal"), 0600);
-      f.close();
+      (void)f.close();
     }
   }();
 }

@@ -73,13 +73,13 @@ inline void fill(Rec& r, const Row& row) {
 inline void make(const pf::FileDesc& d, const std::vector<Row>& rows) {
   Rec r;
   pf::File f(d, &r);
-  if (f.create() != 0 || f.open() != 0 || f.logout() != 0) throw std::runtime_error("cannot make " + d.diskName);
+  if (f.create() != pf::Err::None || f.open() != pf::Err::None || f.logout() != pf::Err::None) throw std::runtime_error("cannot make " + d.diskName);
   for (const auto& row : rows) {
     fill(r, row);
-    if (f.add() != 0) throw std::runtime_error("cannot add");
+    if (f.add() != pf::Err::None) throw std::runtime_error("cannot add");
   }
-  if (f.commit() != 0) throw std::runtime_error("cannot commit");
-  f.close();
+  if (f.commit() != pf::Err::None) throw std::runtime_error("cannot commit");
+  (void)f.close();
 }
 
 inline std::string slurp(const std::string& path) {

@@ -8,7 +8,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace storetest;
-namespace Err = pf::Err;
+using pf::Err;
 
 namespace {
 
@@ -48,16 +48,16 @@ TEST(CsvDriverTest, WritesEveryFieldQuotedWithCrLf) {
   UrlRec r;
   pf::File f(d, &r);
   EXPECT_EQ(f.open(), Err::NoFile);
-  ASSERT_EQ(f.create(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
   EXPECT_EQ(slurp("SitesCSV.csv"), "");  // an empty export is an empty file
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.open(), pf::Err::None);
   for (const char* url : {"abc", "a\"b", "  lead and trail   ", "x,y", "\"\"", "caf\xC3\xA9"}) {
     r.URL = url;
-    ASSERT_EQ(f.add(), 0);
+    ASSERT_EQ(f.add(), pf::Err::None);
   }
   r.URL = "";
-  ASSERT_EQ(f.add(), 0);
-  f.close();
+  ASSERT_EQ(f.add(), pf::Err::None);
+  (void)f.close();
   EXPECT_EQ(slurp("SitesCSV.csv"),
             "\"abc\"\r\n\"a\"\"b\"\r\n\"  lead and trail\"\r\n\"x,y\"\r\n\"\"\"\"\"\"\r\n\"caf\xC3\xA9\"\r\n\"\"\r\n");
 
@@ -65,9 +65,9 @@ TEST(CsvDriverTest, WritesEveryFieldQuotedWithCrLf) {
   pf::FileDesc lower = d;
   lower.diskName = "sitescsv.csv";
   pf::File g(lower, &r);
-  ASSERT_EQ(g.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), 0);
+  ASSERT_EQ(g.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
   std::vector<std::string> got;
-  while (g.next() == 0) got.push_back(r.URL.clip());
+  while (g.next() == pf::Err::None) got.push_back(r.URL.clip());
   EXPECT_EQ(got, (std::vector<std::string>{"abc", "a\"b", "  lead and trail", "x,y", "\"\"", "caf\xC3\xA9", ""}));
   EXPECT_EQ(g.records(), 7);
   EXPECT_EQ(g.add(), Err::AccessDenied);
@@ -80,7 +80,7 @@ TEST(CsvDriverTest, ReplacedWholeWhenClosed) {
   auto writeAll = [&](pf::File& f, std::initializer_list<const char*> urls) {
     for (const char* u : urls) {
       r.URL = u;
-      ASSERT_EQ(f.add(), 0);
+      ASSERT_EQ(f.add(), pf::Err::None);
     }
   };
   spit("SitesCSV.csv", "\"old\"\r\n");
@@ -88,18 +88,18 @@ TEST(CsvDriverTest, ReplacedWholeWhenClosed) {
   // What a program killed while writing left behind: nobody holds it any more.
   spit("SitesCSV.csv.qbnew", "\"half\"\r\n");
   pf::File f(d, &r);
-  ASSERT_EQ(f.replaceOnClose(), 0);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.replaceOnClose(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
   writeAll(f, {"a", "b"});
   EXPECT_EQ(slurp("SitesCSV.csv"), "\"old\"\r\n") << "in place only when closed";
 
   // A second writer meanwhile is refused, and the first one's file is left alone.
   pf::File g(d, &r);
-  ASSERT_EQ(g.replaceOnClose(), 0);
+  ASSERT_EQ(g.replaceOnClose(), pf::Err::None);
   EXPECT_EQ(g.open(), Err::AccessDenied);
   r.URL = "c";
-  ASSERT_EQ(f.add(), 0);
-  ASSERT_EQ(f.close(), 0);
+  ASSERT_EQ(f.add(), pf::Err::None);
+  ASSERT_EQ(f.close(), pf::Err::None);
   EXPECT_EQ(slurp("SitesCSV.csv"), "\"a\"\r\n\"b\"\r\n\"c\"\r\n");
   EXPECT_EQ(slurp("sitescsv.csv"), "\"other case\"\r\n");
   struct stat st {};
@@ -107,18 +107,18 @@ TEST(CsvDriverTest, ReplacedWholeWhenClosed) {
 
   // Without its own file there, it still takes the name as given.
   ::unlink("SitesCSV.csv");
-  ASSERT_EQ(f.replaceOnClose(), 0);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.replaceOnClose(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
   writeAll(f, {"d"});
-  ASSERT_EQ(f.close(), 0);
+  ASSERT_EQ(f.close(), pf::Err::None);
   EXPECT_EQ(slurp("SitesCSV.csv"), "\"d\"\r\n");
   EXPECT_EQ(slurp("sitescsv.csv"), "\"other case\"\r\n");
 
   // A file dropped before it is closed leaves the old one.
   {
     pf::File h(d, &r);
-    ASSERT_EQ(h.replaceOnClose(), 0);
-    ASSERT_EQ(h.open(), 0);
+    ASSERT_EQ(h.replaceOnClose(), pf::Err::None);
+    ASSERT_EQ(h.open(), pf::Err::None);
     writeAll(h, {"never in place"});
   }
   EXPECT_EQ(slurp("SitesCSV.csv"), "\"d\"\r\n");
@@ -135,15 +135,15 @@ TEST(CsvDriverTest, SeveralFieldsAndNumbers) {
   d.recordSize = d.bufferSize = 14;
   d.fields = {{"T:NAME", pf::FieldType::String, 0, 10}, {"T:COUNT", pf::FieldType::Long, 10, 4}};
   pf::File f(d, &r);
-  ASSERT_EQ(f.create(), 0);
-  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
+  ASSERT_EQ(f.open(), pf::Err::None);
   r.NAME = "x, \"y\"";
   r.COUNT = -42;
-  ASSERT_EQ(f.add(), 0);
+  ASSERT_EQ(f.add(), pf::Err::None);
   EXPECT_EQ(slurp("SitesCSV.csv"), "\"x, \"\"y\"\"\",\"-42\"\r\n");
   r = Two{};
   f.set();
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(r.NAME.clip(), "x, \"y\"");
   EXPECT_EQ(r.COUNT.get(), -42);
   EXPECT_EQ(f.next(), Err::RecordNotAvailable);
@@ -158,7 +158,7 @@ TEST(AsciiDriverTest, LinesLongShortEmptyAndUnterminated) {
   pf::FileDesc d = lineDesc("LINES.TXT");
   LineRec r;
   pf::File f(d, &r);
-  ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), 0);
+  ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
 
   // A line longer than the record goes on in the next record, never cut inside a character.
   std::vector<std::string> want = {"first", longLine.substr(0, 255), longLine.substr(255), "",
@@ -166,7 +166,7 @@ TEST(AsciiDriverTest, LinesLongShortEmptyAndUnterminated) {
   std::vector<pf::Position> at;
   f.set();
   for (const auto& w : want) {
-    ASSERT_EQ(f.next(), 0);
+    ASSERT_EQ(f.next(), pf::Err::None);
     EXPECT_EQ(r.TEXTLINE.clip(), w);
     EXPECT_EQ(f.line(), w);
     at.push_back(f.position());
@@ -176,16 +176,16 @@ TEST(AsciiDriverTest, LinesLongShortEmptyAndUnterminated) {
   // Backwards from the end, and restarting at any record's position.
   f.set();
   for (int i = static_cast<int>(want.size()) - 1; i >= 0; --i) {
-    ASSERT_EQ(f.previous(), 0);
+    ASSERT_EQ(f.previous(), pf::Err::None);
     EXPECT_EQ(f.line(), want[static_cast<std::size_t>(i)]);
   }
   EXPECT_EQ(f.previous(), Err::RecordNotAvailable);
   f.setAt(at[5]);
-  ASSERT_EQ(f.next(), 0);
+  ASSERT_EQ(f.next(), pf::Err::None);
   EXPECT_EQ(f.line(), wide.substr(254));
-  ASSERT_EQ(f.previous(), 0);
+  ASSERT_EQ(f.previous(), pf::Err::None);
   EXPECT_EQ(f.line(), wide.substr(0, 254));
-  ASSERT_EQ(f.previous(), 0);
+  ASSERT_EQ(f.previous(), pf::Err::None);
   EXPECT_EQ(f.line(), "");
   EXPECT_EQ(f.records(), 7);
   EXPECT_EQ(f.add(), Err::AccessDenied);
@@ -214,10 +214,10 @@ TEST(AsciiDriverTest, LongLinesBreakAfterABlank) {
     LineRec r;
     pf::FileDesc desc = lineDesc("long.txt");
     pf::File f(desc, &r);
-    ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), 0);
+    ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
     std::string joined;
     for (std::size_t size : c.sizes) {
-      ASSERT_EQ(f.next(), 0);
+      ASSERT_EQ(f.next(), pf::Err::None);
       EXPECT_EQ(f.line().size(), size);
       joined += f.line();
     }
@@ -225,7 +225,7 @@ TEST(AsciiDriverTest, LongLinesBreakAfterABlank) {
     if (c.end.empty()) {
       EXPECT_EQ(f.next(), Err::RecordNotAvailable);
     } else {
-      ASSERT_EQ(f.next(), 0);
+      ASSERT_EQ(f.next(), pf::Err::None);
       EXPECT_EQ(f.line(), "next");
     }
   }();
@@ -235,9 +235,9 @@ TEST(AsciiDriverTest, LongLinesBreakAfterABlank) {
   LineRec r;
   pf::FileDesc desc = lineDesc("words.txt");
   pf::File f(desc, &r);
-  ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), 0);
+  ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
   std::string joined;
-  while (f.next() == 0) {
+  while (f.next() == pf::Err::None) {
     std::string piece = f.line();
     EXPECT_LE(piece.size(), 255u);
     joined += piece;
@@ -254,7 +254,7 @@ TEST(AsciiDriverTest, EmptyAndMissingFiles) {
   LineRec r;
   pf::FileDesc empty = lineDesc("empty.txt"), missing = lineDesc("ViewLic.txt");
   pf::File f(empty, &r), g(missing, &r);
-  ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), 0);
+  ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
   EXPECT_EQ(f.next(), Err::RecordNotAvailable);
   EXPECT_EQ(f.records(), 0);
   EXPECT_EQ(g.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), Err::NoFile);

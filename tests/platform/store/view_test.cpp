@@ -11,7 +11,7 @@
 #include "tests/support/temp_dir.h"
 
 using namespace storetest;
-namespace Err = pf::Err;
+using pf::Err;
 
 namespace {
 
@@ -29,7 +29,7 @@ class ViewTest : public ::testing::Test {
              {"", "Z", 0, 3, "5"},  // no name: not in TST:NameKey
              {"alpha", "x", 1, 9, "6"},
              {"Epsilon", "  ", 0, 4, "7"}});
-    ASSERT_EQ(file.open(), 0);
+    ASSERT_EQ(file.open(), pf::Err::None);
     pf::bind("GLO:Name", {pf::FieldType::String, &gloName, 20});
     pf::bind("BrowseFilter", {pf::FieldType::String, &browseFilter, 25});
     pf::bind("GLO:Flag", {pf::FieldType::Byte, &gloFlag, 1});
@@ -40,8 +40,8 @@ class ViewTest : public ::testing::Test {
 
   Ids readAll(pf::View& v, bool backwards = false) {
     Ids ids;
-    int rc;
-    while ((rc = backwards ? v.previous() : v.next()) == 0) ids.push_back(r.NOTES.str());
+    pf::Err rc;
+    while ((rc = backwards ? v.previous() : v.next()) == pf::Err::None) ids.push_back(r.NOTES.str());
     EXPECT_EQ(rc, Err::RecordNotAvailable);
     return ids;
   }
@@ -96,7 +96,7 @@ TEST_F(ViewTest, FiltersGiveTheSameRecordsAsSqlAndEvaluated) {
       v.setOrder(d.key("TST:NameKey"));
       v.setFilter("5 Standard", c.filter);
       v.setEvaluateOnly(evaluated);
-      ASSERT_EQ(v.open(), 0);
+      ASSERT_EQ(v.open(), pf::Err::None);
       EXPECT_EQ(v.filterRunsAsSql(), !evaluated);
       v.set();
       EXPECT_EQ(readAll(v), c.ids);
@@ -115,7 +115,7 @@ TEST_F(ViewTest, PartsHoldTogetherAndBoundValuesAreReadAtEachStart) {
   EXPECT_EQ(pf::errorcode(), Err::BadFilter);
   v.setFilter("5 Standard", "(TST:FLAG=1)");
   v.setFilter("9Z", "CLIP(TST:NAME)=CLIP(GLO:Name)");
-  ASSERT_EQ(v.open(), 0);
+  ASSERT_EQ(v.open(), pf::Err::None);
   EXPECT_EQ(v.filter(), "((TST:FLAG=1)) AND (CLIP(TST:NAME)=CLIP(GLO:Name))");
   v.set();
   EXPECT_EQ(readAll(v), Ids{"6"});
@@ -133,13 +133,13 @@ TEST_F(ViewTest, PartsHoldTogetherAndBoundValuesAreReadAtEachStart) {
   EXPECT_EQ(v.count(), -1);
 
   pf::View unopened(file);
-  file.close();
+  (void)file.close();
   EXPECT_EQ(unopened.open(), Err::NotOpen);
 }
 
 TEST_F(ViewTest, OrdersReverseAndRecordOrder) {
   pf::View v(file);
-  ASSERT_EQ(v.open(), 0);
+  ASSERT_EQ(v.open(), pf::Err::None);
   EXPECT_EQ(readAll(v), (Ids{"1", "2", "3", "4", "5", "6", "7"}));
   EXPECT_EQ(v.count(), 7);
   v.setOrder(d.key("TST:CountKey"));
@@ -155,7 +155,7 @@ TEST_F(ViewTest, OrdersReverseAndRecordOrder) {
 }
 
 TEST_F(ViewTest, PagesAroundAPositionAndTypingLocator) {
-  file.close();
+  (void)file.close();
   std::vector<Row> rows;
   for (int i = 0; i < 300; ++i) {
     char name[16];
@@ -163,27 +163,27 @@ TEST_F(ViewTest, PagesAroundAPositionAndTypingLocator) {
     rows.push_back({name, "", i % 2, i, std::to_string(i)});
   }
   make(d, rows);
-  ASSERT_EQ(file.open(), 0);
+  ASSERT_EQ(file.open(), pf::Err::None);
   for (bool evaluated : {false, true}) [&] {
     SCOPED_TRACE(evaluated ? "evaluated" : "SQL");
     pf::View v(file);
     v.setOrder(d.key("TST:NameKey"));
     v.setFilter("5 Standard", "TST:FLAG=1");
     v.setEvaluateOnly(evaluated);
-    ASSERT_EQ(v.open(), 0);
+    ASSERT_EQ(v.open(), pf::Err::None);
     EXPECT_EQ(v.count(), 150);
 
     // A page of five after and before record 151, as a list fills around its selection.
     pf::Position at;
     v.set();
-    while (v.next() == 0)
+    while (v.next() == pf::Err::None)
       if (r.NOTES.str() == "151") at = v.position();
     ASSERT_FALSE(at.empty());
     v.setAt(at);
     Ids after, before;
-    for (int i = 0; i < 5 && v.next() == 0; ++i) after.push_back(r.NOTES.str());
+    for (int i = 0; i < 5 && v.next() == pf::Err::None; ++i) after.push_back(r.NOTES.str());
     v.setAt(at);
-    for (int i = 0; i < 5 && v.previous() == 0; ++i) before.push_back(r.NOTES.str());
+    for (int i = 0; i < 5 && v.previous() == pf::Err::None; ++i) before.push_back(r.NOTES.str());
     EXPECT_EQ(after, (Ids{"151", "153", "155", "157", "159"}));
     EXPECT_EQ(before, (Ids{"151", "149", "147", "145", "143"}));
 
@@ -198,7 +198,7 @@ TEST_F(ViewTest, PagesAroundAPositionAndTypingLocator) {
       r.NAME = c.typed;
       v.setFromBuffer();
       if (c.first) {
-        ASSERT_EQ(v.next(), 0);
+        ASSERT_EQ(v.next(), pf::Err::None);
         EXPECT_EQ(r.NOTES.str(), c.first);
       } else {
         EXPECT_EQ(v.next(), Err::RecordNotAvailable);
@@ -211,26 +211,26 @@ TEST_F(ViewTest, WritesThroughTheViewAndCountsLeaveTheBufferAlone) {
   pf::View v(file);
   v.setOrder(d.key("TST:NameKey"));
   v.setFilter("5 Standard", "TST:FLAG=1");
-  ASSERT_EQ(v.open(), 0);
-  ASSERT_EQ(v.next(), 0);
-  ASSERT_EQ(v.next(), 0);
+  ASSERT_EQ(v.open(), pf::Err::None);
+  ASSERT_EQ(v.next(), pf::Err::None);
+  ASSERT_EQ(v.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "6");
   r.FLAG = 0;
-  ASSERT_EQ(v.put(), 0);
+  ASSERT_EQ(v.put(), pf::Err::None);
   v.set();
   EXPECT_EQ(readAll(v), (Ids{"1", "3"}));
 
   pf::View e(file);
   e.setFilter("5 Standard", "TST:FLAG=0");
   e.setEvaluateOnly(true);
-  ASSERT_EQ(e.open(), 0);
-  ASSERT_EQ(file.get(pf::Position{3, {}}), 0);
+  ASSERT_EQ(e.open(), pf::Err::None);
+  ASSERT_EQ(file.get(pf::Position{3, {}}), pf::Err::None);
   EXPECT_EQ(e.count(), 5);
   EXPECT_EQ(r.NOTES.str(), "3");
   EXPECT_EQ(file.position().row, 3);
   // An evaluated read that finds nothing more leaves the buffer as it was.
   e.setAt(pf::Position{7, {}});
-  ASSERT_EQ(e.next(), 0);
+  ASSERT_EQ(e.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "7");
   r.NAME = "kept";
   EXPECT_EQ(e.next(), Err::RecordNotAvailable);
@@ -247,40 +247,40 @@ TEST_F(ViewTest, AWalkReadsEachRecordOnceAsItIsWhateverOtherWritersDoBetweenSlic
   v.setOrder(d.key("TST:NameKey"));
   v.setFilter("5 Standard", "TST:COUNT<>99");
   v.setEachOnce(true);
-  ASSERT_EQ(v.open(), 0);
-  ASSERT_EQ(v.next(), 0);
+  ASSERT_EQ(v.open(), pf::Err::None);
+  ASSERT_EQ(v.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "4");
-  ASSERT_EQ(v.next(), 0);
+  ASSERT_EQ(v.next(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "1");
 
   Rec o;
   pf::File other(d, &o);
-  ASSERT_EQ(other.open(), 0);
+  ASSERT_EQ(other.open(), pf::Err::None);
   auto change = [&](std::int64_t row, const std::function<void()>& what) {
-    ASSERT_EQ(other.get(pf::Position{row, {}}), 0);
+    ASSERT_EQ(other.get(pf::Position{row, {}}), pf::Err::None);
     if (!what) {
-      ASSERT_EQ(other.remove(), 0);
+      ASSERT_EQ(other.remove(), pf::Err::None);
       return;
     }
     what();
-    ASSERT_EQ(other.put(), 0);
+    ASSERT_EQ(other.put(), pf::Err::None);
   };
   change(1, {});
   change(2, [&] { o.NAME = "zeta"; });
   change(3, [&] { o.NAME = "Aardvark"; });
   change(7, [&] { o.COUNT = 99; });
-  other.close();
+  (void)other.close();
 
-  ASSERT_EQ(file.logout(), 0);
-  ASSERT_EQ(v.refresh(), 0);
+  ASSERT_EQ(file.logout(), pf::Err::None);
+  ASSERT_EQ(v.refresh(), pf::Err::None);
   EXPECT_EQ(r.NOTES.str(), "6");
   Ids rest;
   std::vector<std::string> names;
-  while (v.next() == 0) {
+  while (v.next() == pf::Err::None) {
     rest.push_back(r.NOTES.str());
     names.push_back(r.NAME.clip());
   }
-  ASSERT_EQ(file.commit(), 0);
+  ASSERT_EQ(file.commit(), pf::Err::None);
   EXPECT_EQ(rest, (Ids{"2", "3"}));
   EXPECT_EQ(names, (std::vector<std::string>{"zeta", "Aardvark"}));
 }
@@ -302,11 +302,11 @@ TEST(ViewCountIndex, OlderFilesCountTheSame) {
     SCOPED_TRACE(mode);
     Rec r;
     pf::File f(now, &r);
-    ASSERT_EQ(f.open(mode), 0);
+    ASSERT_EQ(f.open(mode), pf::Err::None);
     pf::View v(f);
     v.setOrder(now.key("TST:NameKey"));
     v.setFilter("9Z", "UPPER(TST:NAME)=UPPER(GLO:Name)");
-    ASSERT_EQ(v.open(), 0);
+    ASSERT_EQ(v.open(), pf::Err::None);
     EXPECT_EQ(v.count(), 2);
     v.setFilter("5", "TST:FLAG=1");
     EXPECT_EQ(v.count(), 1);

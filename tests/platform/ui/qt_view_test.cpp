@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/runtime/testing.h"
 #include "platform/store/file.h"
@@ -321,13 +322,13 @@ TEST_F(QtView, WindowsStayLiveWhileAThreadWaitsForAnotherProgramsLock) {
   char buffer[4] = {};
   {
     pf::File f(desc, buffer);
-    ASSERT_EQ(f.create(), 0);
+    ASSERT_EQ(f.create(), pf::Err::None);
   }
   qbtest::LockHolder other(dir.file("locked.tps"));
   ASSERT_TRUE(other.holding());
   pf::qt::install(false);
   bool plainShown = false;
-  int openResult = -1;
+  std::optional<pf::Err> openResult;
   startFrameWithPlain();
   auto* frame = qobject_cast<QMainWindow*>(shownFrame());
   ASSERT_NE(frame, nullptr);
@@ -336,7 +337,7 @@ TEST_F(QtView, WindowsStayLiveWhileAThreadWaitsForAnotherProgramsLock) {
     openResult = f.open();
   }, 50000);
   pf::qt::pump(100);
-  ASSERT_EQ(openResult, -1) << "the open did not wait";
+  ASSERT_FALSE(openResult) << "the open did not wait";
 
   int ticks = 0;
   QTimer timer;
@@ -349,9 +350,9 @@ TEST_F(QtView, WindowsStayLiveWhileAThreadWaitsForAnotherProgramsLock) {
     return plainShown;
   });
   EXPECT_TRUE(plainShown);
-  EXPECT_EQ(openResult, -1) << "the window opened only after the wait";
+  EXPECT_FALSE(openResult) << "the window opened only after the wait";
 
-  pf::qt::pump(5000, [&] { return openResult != -1; });
+  pf::qt::pump(5000, [&] { return openResult.has_value(); });
   EXPECT_EQ(openResult, pf::Err::AccessDenied);
   EXPECT_GT(ticks, 100);
 }

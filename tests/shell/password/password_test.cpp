@@ -168,11 +168,11 @@ void tamper(Tamper how) {
     // What the owner password alone, which is in every copy of the program, can make.
     AccessRecord rec;
     pf::File f(AccessDesc(), &rec);
-    ASSERT_EQ(f.create(), 0);
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.create(), pf::Err::None);
+    ASSERT_EQ(f.open(), pf::Err::None);
     if (how == Tamper::OwnerKeyedWithAPassword) rec.PWORD = "mine12";
-    ASSERT_EQ(f.add(), 0);
-    f.close();
+    ASSERT_EQ(f.add(), pf::Err::None);
+    (void)f.close();
   }
 }
 

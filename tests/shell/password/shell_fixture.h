@@ -73,21 +73,21 @@ class ShellTest : public ::testing::Test {
       ASSERT_EQ(Relate_Access().RelationOpen(), 0);
       if (password) {
         *ACC = AccessRecord{};
-        ASSERT_EQ(Access().add(), 0);
+        ASSERT_EQ(Access().add(), pf::Err::None);
       }
       Relate_Access().RelationClose();
       if (data) {
         ASSERT_EQ(Relate_WSites().RelationOpen(), 0);
         *WEB = WSitesRecord{};
         WEB->DESCRIPTION = "A website";
-        ASSERT_EQ(WSites().add(), 0);
+        ASSERT_EQ(WSites().add(), pf::Err::None);
         Relate_WSites().RelationClose();
       }
       FreeThreadAccess();
     });
     if (password && !pf::isBlank(*password)) {
       std::string why;
-      ASSERT_EQ(ChangeProgramPassword(*password, &why), 0) << why;
+      ASSERT_EQ(ChangeProgramPassword(*password, &why), pf::Err::None) << why;
     }
     DataKey().use(DataKey().with({}));
   }

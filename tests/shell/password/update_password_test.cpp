@@ -250,11 +250,11 @@ std::vector<std::string> websites(const std::string& password) {
   std::vector<std::string> out;
   WSitesRecord rec;
   pf::File f(WSitesDesc(), &rec);
-  if (f.open() == 0) {
+  if (f.open() == pf::Err::None) {
     f.set();
-    while (f.next() == 0) out.push_back(rec.DESCRIPTION.clip());
+    while (f.next() == pf::Err::None) out.push_back(rec.DESCRIPTION.clip());
   }
-  f.close();
+  (void)f.close();
   DataKey().use(DataKey().with({}));
   return out;
 }

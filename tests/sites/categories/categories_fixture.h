@@ -16,10 +16,10 @@ inline std::vector<std::string> readCategories() {
   std::vector<std::string> out;
   CategoryRecord r;
   pf::File f(CategoryDesc(), &r);
-  if (f.open() != 0) return out;
+  if (f.open() != pf::Err::None) return out;
   f.set();
-  while (f.next() == 0) out.push_back(r.CATEGORY.clip());
-  f.close();
+  while (f.next() == pf::Err::None) out.push_back(r.CATEGORY.clip());
+  (void)f.close();
   return out;
 }
 

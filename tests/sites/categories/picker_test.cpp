@@ -63,10 +63,10 @@ TEST_F(PickerTest, ChoosingARowAndTypingAnUnknownName) {
 }
 
 TEST_F(PickerTest, EmptyCategoryFileLeavesTheValue) {
-  pf::removeFile(CategoryDesc().diskName);
+  (void)pf::removeFile(CategoryDesc().diskName);
   CategoryRecord r;
   pf::File f(CategoryDesc(), &r);
-  ASSERT_EQ(f.create(), 0);
+  ASSERT_EQ(f.create(), pf::Err::None);
   GLO_DelCategory = "Earlier";
   openPicker();
   EXPECT_EQ(d.rows("?CAT:CATEGORY").size(), 0u);

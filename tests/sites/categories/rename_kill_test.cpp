@@ -133,15 +133,15 @@ class RenameKill : public ::testing::Test {
     // Every website in the category renamed, so that writing the rename takes a while.
     WSitesRecord w;
     pf::File sites(WSitesDesc(), &w);
-    ASSERT_EQ(sites.open(), 0);
-    ASSERT_EQ(sites.logout(), 0);
+    ASSERT_EQ(sites.open(), pf::Err::None);
+    ASSERT_EQ(sites.logout(), pf::Err::None);
     sites.set();
-    while (sites.next() == 0) {
+    while (sites.next() == pf::Err::None) {
       w.CATEGORY = "News";
-      ASSERT_EQ(sites.put(), 0);
+      ASSERT_EQ(sites.put(), pf::Err::None);
     }
-    ASSERT_EQ(sites.commit(), 0);
-    sites.close();
+    ASSERT_EQ(sites.commit(), pf::Err::None);
+    (void)sites.close();
     addRecords<DefaultsRecord>(DefaultsDesc(), std::vector<int>{1}, [](DefaultsRecord& r, int) {
       r.RECORDNUMBER = 1;
       r.DEFAULTCAT = "News";

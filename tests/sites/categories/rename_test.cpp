@@ -69,7 +69,7 @@ class Holder {
     if (pid_ == 0) {
       WSitesRecord r;
       pf::File f(WSitesDesc(), &r);
-      char c = f.open() == 0 && f.logout() == 0 ? 'y' : 'n';
+      char c = f.open() == pf::Err::None && f.logout() == pf::Err::None ? 'y' : 'n';
       (void)!write(ready_[1], &c, 1);
       (void)!read(done_[0], &c, 1);
       _exit(0);
@@ -128,11 +128,11 @@ TEST_F(RenameTest, ACategoryAnotherProgramDeletedMidwayIsNamedInTheError) {
   {
     CategoryRecord r;
     pf::File f(CategoryDesc(), &r);
-    ASSERT_EQ(f.open(), 0);
+    ASSERT_EQ(f.open(), pf::Err::None);
     r.CATEGORY = "News";
-    ASSERT_EQ(f.get(CAT_CatKey()), 0);
-    ASSERT_EQ(f.remove(), 0);
-    f.close();
+    ASSERT_EQ(f.get(CAT_CatKey()), pf::Err::None);
+    ASSERT_EQ(f.remove(), pf::Err::None);
+    (void)f.close();
   }
   pf::setSliceRecordLimit(0);
   Pairs boxes = answerAll();
