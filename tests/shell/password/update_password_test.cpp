@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/file.h"
 #include "shell/password.h"
 #include "tests/shell/password/shell_fixture.h"
 
@@ -305,6 +306,25 @@ TEST_F(PasswordForm, AChangeThatCannotBeMadeSaysSoAndChangesNothing) {
       << text;
   EXPECT_EQ(openingPassword({"", "OldPass1", "NewPass22"}), "OldPass1");
   EXPECT_EQ(websites("OldPass1"), std::vector<std::string>{"A website"});
+}
+
+TEST_F(PasswordForm, APasswordFileThatTakesNoRecordStopsWithTheAddsError) {
+  writeAccess(std::nullopt);
+  // Another opener denies writing, so every open falls back to read-only.
+  AccessRecord rec;
+  pf::File holder(AccessDesc(), &rec);
+  ASSERT_EQ(holder.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyWrite), pf::Err::None);
+  const std::string readOnly = "Could not get write access to Access.tps so trying read-only.";
+  pf::TestDriver d;
+  runProgram(d, [&] {
+    acknowledge(d, readOnly);  // the frame's own start
+    d.choose("?FILEPWORDPROTECTION");
+    acknowledge(d, readOnly);
+    ASSERT_NE(d.box(), nullptr);
+    EXPECT_EQ(d.box()->message.caption, "Stop");
+    EXPECT_EQ(d.box()->message.text, "Access Denied");
+    d.answer(1);
+  });
 }
 
 }  // namespace
