@@ -50,17 +50,17 @@ class BackupWindow : public pf::WindowController {
     win().bind("LOC:PROGRESS", pf::use(progress_));
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     FIRSTFIELD = feq("?LOC:DRIVELETTER:PROMPT");
     WindowAddButton(feq("?CLOSE"), pf::Response::Cancelled);
     done_ = 0;
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t RunEventLoop() override {
+  pf::Answer RunEventLoop() override {
     if (!GLO_DefaultBupDrive.blank()) {
       LOC_DRIVELETTER = GLO_DefaultBupDrive.str();
       win().display();
@@ -68,18 +68,18 @@ class BackupWindow : public pf::WindowController {
     return WindowController::RunEventLoop();
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     if (!done_) pf::message("No data files have been backed up!", "Close selected!", pf::Icon::Exclamation);
     return TearDownEnd();
   }
 
-  std::uint8_t OnSelected() override {
+  pf::Answer OnSelected() override {
     if (win().field() == feq("?STARTBUP") && !focusChecks()) return pf::Answer::Handled;
     return WindowController::OnSelected();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int c = win().field();
     static constexpr std::pair<char, const char*> driveButtons[] = {
         {'D', "?DBUT"}, {'E', "?EBUT"}, {'F', "?FBUT"}, {'G', "?GBUT"}, {'H', "?HBUT"}};
@@ -95,7 +95,7 @@ class BackupWindow : public pf::WindowController {
       if (!prepared_) return pf::Answer::Handled;
       startBackup();
     }
-    std::uint8_t rc = WindowController::OnAccepted();
+    pf::Answer rc = WindowController::OnAccepted();
     if (c == feq("?HELPBUT")) {
       UpdateComponents();
       if (Help) Help->HelpKeywordLookup("Backup", "Not found", "Help Topic");
@@ -205,7 +205,7 @@ class BackupWindow : public pf::WindowController {
 
 void Win_BackupData() {
   BackupWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -20,7 +20,7 @@ namespace {
 
 class TaggingPass : public pf::ProcessManager {
  public:
-  std::uint8_t ProcessRecord() override {
+  pf::Answer ProcessRecord() override {
     pf::WaitCursor wait;
     switch (GLO_RemoveTagMode) {
       case 1:
@@ -34,7 +34,7 @@ class TaggingPass : public pf::ProcessManager {
         break;
       default: break;
     }
-    std::uint8_t rc = pf::ProcessManager::ProcessRecord();
+    pf::Answer rc = pf::ProcessManager::ProcessRecord();
     if (view().put() != pf::Err::None) {
       // What was written before stays written.
       ProcessEndFrame();
@@ -51,20 +51,20 @@ class TaggingWindow : public pf::ReportController {
  public:
   TaggingWindow() : ReportController("RemoveTagging") { process.window = this; }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = ReportSetupBegin()) return rc;
-    pf::GLO_Request() = 0;
-    pf::GLO_Response() = 0;
-    ReportOpen(Relate_WSites());
+  pf::Answer Setup() override {
+    if (auto rc = ReportSetupBegin(); rc != pf::Answer::Continue) return rc;
+    pf::setGlobalRequest(pf::Request::None);
+    pf::setGlobalResponse(pf::Response::None);
+    if (ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;
     process.ProcessInitCount(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), 0, Progress);
     process.ViewAddSortOrder(nullptr);
     process.FRAMEWRITES = 1;
     ReportSetupPass(process);
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = ReportKill()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = ReportKill(); rc != pf::Answer::Continue) return rc;
     if (FILESOPENED) {
       Relate_WSites().RelationSetQuickScan(false);
       const char* text = GLO_RemoveTagMode == 1   ? "All Color tagging has been removed."
@@ -82,10 +82,10 @@ class TaggingWindow : public pf::ReportController {
 
 class CsvPass : public pf::ProcessManager {
  public:
-  std::uint8_t ProcessRecord() override {
+  pf::Answer ProcessRecord() override {
     // A timer event may still come while the error is on screen.
     if (failed) return pf::Answer::LeaveLoop;
-    std::uint8_t rc = pf::ProcessManager::ProcessRecord();
+    pf::Answer rc = pf::ProcessManager::ProcessRecord();
     CSV->URL = pf::trim(WEB->WEBADDRESS.str());
     ++GLO_CSVRecordCount;
     if (SitesCSV().add() != pf::Err::None) {
@@ -105,16 +105,15 @@ class CsvWindow : public pf::ReportController {
  public:
   CsvWindow() : ReportController("Create_CSV") {}
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = ReportSetupBegin()) return rc;
-    pf::GLO_Request() = 0;
-    pf::GLO_Response() = 0;
+  pf::Answer Setup() override {
+    if (auto rc = ReportSetupBegin(); rc != pf::Answer::Continue) return rc;
+    pf::setGlobalRequest(pf::Request::None);
+    pf::setGlobalResponse(pf::Response::None);
     GLO_CSVRecordCount = 0;
     // Each export replaces the last one whole, never appends to it: the lines go to a new
     // file that takes the old one's place when it is closed.
     if (SitesCSV().replaceOnClose() != pf::Err::None) pf::message("Error with " + pf::errorfile());
-    SetupFiles({&Relate_SitesCSV()});
-    ReportOpen(Relate_WSites());
+    if (SetupFiles({&Relate_SitesCSV()}) != 0 || ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;
     CSV->URL.clear();
     step.StepTextInit(5, 3);
     process.ProcessInit(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), Progress, step,
@@ -123,11 +122,11 @@ class CsvWindow : public pf::ReportController {
     process.ViewAddSortOrder(&WEB_KeyWebsite());
     process.ViewSetFilter("CLIP(LEFT(WEB:WebAddress)) > ''");
     ReportSetupPass(process);
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = ReportKill()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = ReportKill(); rc != pf::Answer::Continue) return rc;
     if (FILESOPENED) {
       Relate_WSites().RelationSetQuickScan(false);
       // SitesCSV closes last, and closing puts the new file in place.
@@ -155,12 +154,12 @@ class CsvWindow : public pf::ReportController {
 
 void RemoveTagging() {
   TaggingWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 void Create_CSV() {
   CsvWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -32,13 +32,13 @@ class PreferencesWindow : public pf::WindowController {
     w.bind("CAT:CATEGORY", pf::use(CAT->CATEGORY));
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     FIRSTFIELD = feq("?PREF:AUTOOPENBROWSE");
     WindowAddButton(feq("?CANCEL"), pf::Response::Cancelled);
     WindowAddSaveFile(Access_Defaults());
     PRIMARY = &Relate_Defaults();
-    SetupFiles({&Relate_Category(), &Relate_Defaults()});
+    if (SetupFiles({&Relate_Category(), &Relate_Defaults()}) != 0) return pf::Answer::LeaveLoop;
     Defaults().set();
     if (Defaults().next() == pf::Err::None) REQUEST = ORIGINALREQUEST = pf::Request::Change;
     if (REQUEST == pf::Request::Insert || REQUEST == pf::Request::Delete) {
@@ -46,7 +46,7 @@ class PreferencesWindow : public pf::WindowController {
       return pf::Answer::Handled;
     }
     OKCONTROL = feq("?OK");
-    if (PrepareFiles() != 0) return pf::Answer::Handled;
+    if (PrepareFiles() != pf::Answer::Continue) return pf::Answer::Handled;
     OpenWindow();
     drop.DropListInit(feq("?CAT:CATEGORY"), catView, Relate_Category(), *this);
     drop.ViewAddSortOrder(&CAT_CatKey());
@@ -55,15 +55,15 @@ class PreferencesWindow : public pf::WindowController {
     drop.DEFAULTFILL = 0;
     WindowAddComponent(drop);
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int c = win().field();
     if (c == feq("?PASTEBUT")) {
       paste();
@@ -73,7 +73,7 @@ class PreferencesWindow : public pf::WindowController {
     } else if (c == feq("?OK")) {
       if (!okSteps()) return pf::Answer::Handled;
     } else if (c == feq("?HELP")) {
-      std::uint8_t rc = WindowController::OnAccepted();
+      pf::Answer rc = WindowController::OnAccepted();
       if (Help) Help->HelpKeywordLookup("Apply your default preferences", "Not found", "Help Topic");
       return rc;
     }
@@ -188,7 +188,7 @@ class PreferencesWindow : public pf::WindowController {
 
 void Win_Preferences() {
   PreferencesWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

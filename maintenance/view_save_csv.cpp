@@ -20,8 +20,8 @@ class ViewSaveCsvWindow : public pf::TextViewerWindow {
  public:
   ViewSaveCsvWindow() : TextViewerWindow("ViewSaveCSV") { ResizeStrategy = pf::Resize::Anchor; }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     FIRSTFIELD = feq("?ASCIIBOX");
     WindowAddButton(feq("?CLOSE"), pf::Response::Cancelled);
     LOC_AskToSave = 1;
@@ -33,26 +33,26 @@ class ViewSaveCsvWindow : public pf::TextViewerWindow {
     // not the export.
     ready_ = viewer_.TextViewerInit(file_, SitesCSVDesc().diskName, win(), feq("?ASCIIBOX"), pf::AppErrors,
                                     pf::TextViewerFlag::Find | pf::TextViewerFlag::Print);
-    if (!ready_) return pf::Level::Fatal;
+    if (!ready_) return pf::Answer::LeaveLoop;
     viewer_.TextViewerSetPrinter(printer_);
     viewer_.TextViewerSetSearcher(searcher_);
     SetAlertKeys();
     Help = std::make_unique<pf::HelpController>();
     Help->HelpInit(HelpFile, pf::Key::F12, &win());
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
-  std::uint8_t OnEvent() override {
+  pf::Answer OnEvent() override {
     for (const char* b : {"?PRINT", "?SEARCH"}) ready_ ? win().enable(feq(b)) : win().disable(feq(b));
     return WindowController::OnEvent();
   }
 
-  std::uint8_t OnSelected() override {
+  pf::Answer OnSelected() override {
     if (win().field() == feq("?CLOSE") && LOC_AskToSave == 1) {
       stayOnce_ = false;
       if (pf::message("Do you want to 'Save' the CSV file?||Use the [Save CSV file as...] button to save.", "Save?",
@@ -69,7 +69,7 @@ class ViewSaveCsvWindow : public pf::TextViewerWindow {
     return WindowController::OnSelected();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int c = win().field();
     if (c == feq("?CLOSE") && stayOnce_) {
       stayOnce_ = false;
@@ -135,7 +135,7 @@ class ViewSaveCsvWindow : public pf::TextViewerWindow {
 
 void ViewSaveCSV() {
   ViewSaveCsvWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -38,10 +38,10 @@ int ReportProcess::ProcessNextRecord() {
   return rc;
 }
 
-std::uint8_t ReportPass::Setup() {
-  if (std::uint8_t rc = ReportSetupBegin()) return rc;
+pf::Answer ReportPass::Setup() {
+  if (auto rc = ReportSetupBegin(); rc != pf::Answer::Continue) return rc;
   if (beforeWalk) beforeWalk();
-  ReportOpen(Relate_WSites());
+  if (ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;
   const int pct = win().feq("?PROGRESS:PCTTEXT");
   if (numericValue) {
     numericStep_.StepLongInit(stepControls);
@@ -55,7 +55,7 @@ std::uint8_t ReportPass::Setup() {
   if (!filter.empty()) process.ViewSetFilter(filter);
   process.leftOutByKey = leftOutByKey;
   ReportSetupReport(process, report, preview);
-  return 0;
+  return pf::Answer::Continue;
 }
 
 std::uint8_t ReportPass::StartReport() {
@@ -64,10 +64,10 @@ std::uint8_t ReportPass::StartReport() {
   return rc;
 }
 
-std::uint8_t ReportPass::TearDown() {
-  if (std::uint8_t rc = ReportKill()) return rc;
+pf::Answer ReportPass::TearDown() {
+  if (auto rc = ReportKill(); rc != pf::Answer::Continue) return rc;
   bool opened = FILESOPENED != 0;
-  std::uint8_t rc = TearDownEnd();
+  pf::Answer rc = TearDownEnd();
   if (opened && afterClose) afterClose();
   return rc;
 }

@@ -22,8 +22,8 @@ class ReportProcess : public pf::ProcessManager {
   // leaves out. Those come first, in record order, then the key's own in key order.
   std::string leftOutByKey;
 
-  std::uint8_t ProcessRecord() override {
-    std::uint8_t rc = pf::ProcessManager::ProcessRecord();
+  pf::Answer ProcessRecord() override {
+    pf::Answer rc = pf::ProcessManager::ProcessRecord();
     if (step) step();
     return rc;
   }
@@ -61,8 +61,8 @@ class ReportPass : public pf::ReportController {
  public:
   ReportProcess process;
 
-  std::uint8_t Setup() override;
-  std::uint8_t TearDown() override;
+  pf::Answer Setup() override;
+  pf::Answer TearDown() override;
   std::uint8_t StartReport() override;
 };
 

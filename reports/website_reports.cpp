@@ -92,7 +92,7 @@ void runListing(const Listing& l, const std::function<void(ReportPass&)>& extra 
     w.report.print("?DETAIL");
   };
   if (extra) extra(w);
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace
@@ -129,8 +129,8 @@ void Rpt_WebsitesSelectedCat() {
                w.beforeWalk = [question] {
                  pf::bind("GLO:DelCategory",
                           pf::BoundValue{pf::FieldType::String, GLO_DelCategory.b, 25});
-                 pf::GLO_Request() = 0;
-                 pf::GLO_Response() = 0;
+                 pf::setGlobalRequest(pf::Request::None);
+                 pf::setGlobalResponse(pf::Response::None);
                  // The picker leaves its choice in GLO:DelCategory; its answer is not read.
                  procedure(Proc::Win_SelectCategory)();
                  question();
@@ -168,7 +168,7 @@ void Rpt_Visits() {
   w.numericValue = true;
   w.stepControls = 0x14;
   w.process.step = [&] { w.report.print("?DETAIL"); };
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 // One reason per failed check, in this order.
@@ -225,7 +225,7 @@ void Rpt_Integrity() {
                   "Process complete...", pf::Icon::Information);
     LOC_ISSUECOUNT = 0;
   };
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

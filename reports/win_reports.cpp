@@ -15,18 +15,18 @@ class WinReportsWindow : public pf::WindowController {
                   "Number of website visits to date.\n     (sorted most to least)");
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     FIRSTFIELD = win().feq("?LOC:SELREPORT:RADIO1:2");
     WindowAddButton(win().feq("?CLOSE"), pf::Response::Cancelled);
     WindowAddButton(win().feq("?CANCEL"), pf::Response::Cancelled);
     LOC_SELREPORT = 1;
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int c = win().field();
     if (c == win().feq("?CLOSE")) {
       win().update();
@@ -42,8 +42,8 @@ class WinReportsWindow : public pf::WindowController {
     return WindowController::OnAccepted();
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
@@ -55,7 +55,7 @@ class WinReportsWindow : public pf::WindowController {
 
 void Win_Reports() {
   WinReportsWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -16,27 +16,27 @@ class WinAboutWindow : public pf::WindowController {
     ResizeStrategy = 0;
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     OpenWindow();
     win().setText(win().feq("?QZWEBURL"), AuthorWebsite);
     createLinkArea();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
-  std::uint8_t OnFieldEvent() override {
+  pf::Answer OnFieldEvent() override {
     if (win().field() == AboutLinkArea && win().event() == pf::EVENT::MouseUp)
       OpenURL(win().id(), AuthorWebsite);
     return WindowController::OnFieldEvent();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int control = win().field();
     if (control == win().feq("?BUTTON1")) win().post(pf::EVENT::CloseWindow);
     if (control == win().feq("?BUTTON3")) ViewLicence();
@@ -59,7 +59,7 @@ class WinAboutWindow : public pf::WindowController {
 
 void Win_About() {
   WinAboutWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

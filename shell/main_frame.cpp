@@ -86,7 +86,7 @@ void callProcedure(Proc p) { procedure(p)(); }
 void Main() {
   registerProcedures();
   MainFrame frame;
-  pf::GLO_Response() = frame.Execute();
+  pf::setGlobalResponse(frame.Execute());
 }
 
 MainFrame::MainFrame() : WindowController("Main") {
@@ -95,8 +95,8 @@ MainFrame::MainFrame() : WindowController("Main") {
   ControlTopics = {{win().feq("?MAINTENANCEMENU"), "Program defaults.htm"}};
 }
 
-std::uint8_t MainFrame::Setup() {
-  if (std::uint8_t rc = SetupBegin()) return rc;
+pf::Answer MainFrame::Setup() {
+  if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
   FIRSTFIELD = 1;
   CheckStartupPassword();
   OpenWindow();
@@ -111,18 +111,18 @@ std::uint8_t MainFrame::Setup() {
   win().setProp(0, pf::Prop::MinWidth, 400);
   win().setProp(0, pf::Prop::MinHeight, 300);
   SetupEnd();
-  return 0;
+  return pf::Answer::Continue;
 }
 
-std::uint8_t MainFrame::RunEventLoop() {
+pf::Answer MainFrame::RunEventLoop() {
   std::int64_t timer = win().propInt(0, pf::Prop::Timer);
   if (timer < 1 || timer > 100) win().setTimer(100);
   setCalendarAndClock();
   return WindowController::RunEventLoop();
 }
 
-std::uint8_t MainFrame::TearDown() {
-  if (std::uint8_t rc = WindowController::TearDown()) return rc;
+pf::Answer MainFrame::TearDown() {
+  if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
   pf::setClipboard("");
   return TearDownEnd();
 }
@@ -163,10 +163,10 @@ void MainFrame::Refresh(std::uint8_t force) {
   WindowController::Refresh(0);
 }
 
-std::uint8_t MainFrame::OnWindowEvent() {
+pf::Answer MainFrame::OnWindowEvent() {
   const pf::Event& e = win().currentEvent();
   if (e.code == pf::EVENT::OpenWindow) setPasswordItems();
-  std::uint8_t rc = WindowController::OnWindowEvent();
+  pf::Answer rc = WindowController::OnWindowEvent();
   // The timer too: the menu then follows a browse within a second even when nothing
   // else happens in the frame.
   followMaintenanceMenu();
@@ -254,7 +254,7 @@ bool MainFrame::backupGuard() {
   return !sites && !cats;
 }
 
-std::uint8_t MainFrame::OnAccepted() {
+pf::Answer MainFrame::OnAccepted() {
   int control = win().field();
   if (control == feq("?INTERNETLINK")) {
     if (!homePageGuard()) return pf::Answer::Handled;
@@ -269,7 +269,7 @@ std::uint8_t MainFrame::OnAccepted() {
     maintenanceMenu(control);
     helpMenu(control);
   }
-  std::uint8_t rc = WindowController::OnAccepted();
+  pf::Answer rc = WindowController::OnAccepted();
   if (control == feq("?CALENDAR")) {
     pf::CalendarRequest r;
     r.caption = "View Calendar";

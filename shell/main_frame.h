@@ -26,13 +26,13 @@ class MainFrame : public pf::WindowController {
  public:
   MainFrame();
 
-  std::uint8_t RunEventLoop() override;
-  std::uint8_t Setup() override;
-  std::uint8_t TearDown() override;
+  pf::Answer RunEventLoop() override;
+  pf::Answer Setup() override;
+  pf::Answer TearDown() override;
   void AfterOpen() override;
   void Refresh(std::uint8_t force = 0) override;
-  std::uint8_t OnAccepted() override;
-  std::uint8_t OnWindowEvent() override;
+  pf::Answer OnAccepted() override;
+  pf::Answer OnWindowEvent() override;
 
  private:
   int feq(const char* name) { return win().feq(name); }

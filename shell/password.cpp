@@ -22,23 +22,23 @@ class ValidatePasswordWindow : public pf::WindowController {
     win().bind("LOC:PASSWORD", pf::use(LOC_PASSWORD));
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     WindowAddButton(feq("?CLOSE"), pf::Response::Cancelled);
     wrongEntries = 0;
     validated = 0;
     FIRSTFIELD = feq("?LOC:PASSWORD");
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int control = win().field();
     if (control == feq("?CANCELBUT")) pf::halt(HaltCancelled);
     if (control == feq("?CLOSE")) {
@@ -66,7 +66,7 @@ class ValidatePasswordWindow : public pf::WindowController {
     return WindowController::OnAccepted();
   }
 
-  std::uint8_t OnWindowEvent() override {
+  pf::Answer OnWindowEvent() override {
     int code = win().event();
     if ((code == pf::EVENT::CloseWindow || code == pf::EVENT::CloseDown) && validated == 0)
       pf::halt(HaltNotEntered);
@@ -85,7 +85,7 @@ class ValidatePasswordWindow : public pf::WindowController {
 
 bool ValidatePassword() {
   ValidatePasswordWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
   return w.validated == 1;
 }
 

@@ -53,10 +53,10 @@ class UpdatePasswordWindow : public pf::WindowController {
     win().bind("LOC:REMOVEPW", pf::use(LOC_REMOVEPW));
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     WindowAddButton(feq("?CANCEL"), pf::Response::Cancelled);
-    if (int level = SetupFiles({&Relate_Access()})) return static_cast<std::uint8_t>(level);
+    if (SetupFiles({&Relate_Access()}) != 0) return pf::Answer::LeaveLoop;
     REQUEST = ORIGINALREQUEST = pf::Request::Change;
     Access().set();
     if (Access().next() != pf::Err::None) {
@@ -77,22 +77,22 @@ class UpdatePasswordWindow : public pf::WindowController {
     FIRSTFIELD = feq("?LOC:PWORD");
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t RunEventLoop() override {
+  pf::Answer RunEventLoop() override {
     caption_ = win().caption();
     setValid(false);
     if (applyMode()) win().hide(feq("?LOC:REMOVEPW"));
     return WindowController::RunEventLoop();
   }
 
-  std::uint8_t OnWindowEvent() override {
+  pf::Answer OnWindowEvent() override {
     if (win().event() == pf::EVENT::OpenWindow) win().setCaption(caption_);
     return WindowController::OnWindowEvent();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int control = win().field();
     if (control == feq("?VALBUT")) {
       win().update();
@@ -117,7 +117,7 @@ class UpdatePasswordWindow : public pf::WindowController {
       pf::message("No changes to the password configuration have been made.", "Cancelled...",
                   pf::Icon::Information);
     } else if (control == feq("?HELP")) {
-      std::uint8_t rc = WindowController::OnAccepted();
+      pf::Answer rc = WindowController::OnAccepted();
       UpdateComponents();
       if (Help) Help->HelpKeywordLookup("Apply Password Protection", "Not found", "Help Topic");
       return rc;
@@ -125,8 +125,8 @@ class UpdatePasswordWindow : public pf::WindowController {
     return WindowController::OnAccepted();
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     if (FILESOPENED) {
       RESPONSE = pf::Response::Cancelled;
       // Only "&Apply and Save" writes; every other way out leaves the files as they were.
@@ -138,7 +138,7 @@ class UpdatePasswordWindow : public pf::WindowController {
         (void)Relate_Access().RelationUpdate();
       }
     }
-    std::uint8_t rc = TearDownEnd();
+    pf::Answer rc = TearDownEnd();
     if (applied_) rekey();
     wipeEntries();
     return rc;
@@ -228,7 +228,7 @@ class UpdatePasswordWindow : public pf::WindowController {
 
 void Update_Password() {
   UpdatePasswordWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -14,8 +14,8 @@ class ViewLicenceWindow : public pf::TextViewerWindow {
  public:
   ViewLicenceWindow() : TextViewerWindow("ViewLicence") { ResizeStrategy = 0; }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     WindowAddButton(win().feq("?CLOSE"), pf::Response::Cancelled);
     FIRSTFIELD = win().feq("?ASCIIBOX");
     OpenWindow();
@@ -23,15 +23,15 @@ class ViewLicenceWindow : public pf::TextViewerWindow {
     fileName_ = LicenceFile;
     ready_ = viewer_.TextViewerInit(file_, fileName_, win(), win().feq("?ASCIIBOX"), pf::AppErrors,
                                     pf::TextViewerFlag::Find);
-    if (!ready_) return pf::Level::Fatal;
+    if (!ready_) return pf::Answer::LeaveLoop;
     SetAlertKeys();
     Help = std::make_unique<pf::HelpController>();
     Help->HelpInit(HelpFile, pf::Key::F12, &win());
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
@@ -43,7 +43,7 @@ class ViewLicenceWindow : public pf::TextViewerWindow {
 
 void ViewLicence() {
   ViewLicenceWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -24,7 +24,7 @@ class CategoriesBrowse : public pf::BrowseManager {
  public:
   explicit CategoriesBrowse(BrowseCategoriesWindow& w) : owner_(w) {}
   int BrowseReload() override;
-  std::uint8_t BrowseOnKey(int key) override;
+  pf::Answer BrowseOnKey(int key) override;
 
  private:
   BrowseCategoriesWindow& owner_;
@@ -37,10 +37,10 @@ class BrowseCategoriesWindow : public pf::WindowController {
     ResizeMinSize = 0;
   }
 
-  std::uint8_t Setup() override;
-  std::uint8_t TearDown() override;
-  std::uint8_t ExecuteUpdate(int number, std::uint8_t request) override;
-  std::uint8_t OnAccepted() override;
+  pf::Answer Setup() override;
+  pf::Answer TearDown() override;
+  pf::Response ExecuteUpdate(int number, pf::Request request) override;
+  pf::Answer OnAccepted() override;
   void SetupResizer(pf::ControlResizer& r) override;
 
   int feq(const char* name) { return win().feq(name); }
@@ -81,7 +81,7 @@ int CategoriesBrowse::BrowseReload() {
   return rc;
 }
 
-std::uint8_t CategoriesBrowse::BrowseOnKey(int key) {
+pf::Answer CategoriesBrowse::BrowseOnKey(int key) {
   switch (key) {
     case pf::Key::MouseLeft2:
       // Through the button, so that its checks apply.
@@ -97,8 +97,8 @@ std::uint8_t CategoriesBrowse::BrowseOnKey(int key) {
   }
 }
 
-std::uint8_t BrowseCategoriesWindow::Setup() {
-  if (std::uint8_t rc = SetupBegin()) return rc;
+pf::Answer BrowseCategoriesWindow::Setup() {
+  if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
   int list = feq("?BROWSE:1");
   FIRSTFIELD = list;
   WindowAddButton(feq("?CLOSE"), pf::Response::Cancelled);
@@ -124,7 +124,7 @@ std::uint8_t BrowseCategoriesWindow::Setup() {
   w.setProp(0, pf::Prop::MinHeight, 200);
   w.setProp(0, pf::Prop::MaxHeight, 500);
   SetupEnd();
-  return 0;
+  return pf::Answer::Continue;
 }
 
 void BrowseCategoriesWindow::SetupResizer(pf::ControlResizer& r) {
@@ -134,8 +134,8 @@ void BrowseCategoriesWindow::SetupResizer(pf::ControlResizer& r) {
     r.ResizeSetStrategy(feq(c), ResizePos::Fixed, ResizePos::Move, ResizeSize::Fixed, ResizeSize::Fixed);
 }
 
-std::uint8_t BrowseCategoriesWindow::TearDown() {
-  if (std::uint8_t rc = WindowController::TearDown()) return rc;
+pf::Answer BrowseCategoriesWindow::TearDown() {
+  if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
   if (FILESOPENED && GLO_BrowseSitesOpen == 1 && LOC_ChangeMade == 1)
     pf::message("Please note:|Any changes to Categories will not take effect in Browse Websites |until that "
                 "window has been closed then re-opened.",
@@ -147,11 +147,11 @@ std::uint8_t BrowseCategoriesWindow::TearDown() {
   return TearDownEnd();
 }
 
-std::uint8_t BrowseCategoriesWindow::ExecuteUpdate(int number, std::uint8_t request) {
+pf::Response BrowseCategoriesWindow::ExecuteUpdate(int number, pf::Request request) {
   WindowController::ExecuteUpdate(number, request);
-  pf::GLO_Request() = request;
+  pf::setGlobalRequest(request);
   UpdateCategory();
-  return pf::GLO_Response() ? pf::GLO_Response() : pf::Response::Cancelled;
+  return pf::orCancelled(pf::globalResponse());
 }
 
 // The reserved names and the default category are compared as the category key compares
@@ -196,7 +196,7 @@ bool BrowseCategoriesWindow::refuseDelete() {
   return false;
 }
 
-std::uint8_t BrowseCategoriesWindow::OnAccepted() {
+pf::Answer BrowseCategoriesWindow::OnAccepted() {
   int c = win().field();
   if (c == feq("?INSERT:2")) {
     LOC_ChangeMade = 1;
@@ -206,7 +206,7 @@ std::uint8_t BrowseCategoriesWindow::OnAccepted() {
   } else if (c == feq("?DELETE:2") && brw.BrowseHasRecords()) {
     if (refuseDelete()) return pf::Answer::Handled;
   }
-  std::uint8_t rc = WindowController::OnAccepted();
+  pf::Answer rc = WindowController::OnAccepted();
   if (c == feq("?HELP")) {
     UpdateComponents();
     if (Help) Help->HelpKeywordLookup("Add a new category", "Not found", "Help Topic");
@@ -218,7 +218,7 @@ std::uint8_t BrowseCategoriesWindow::OnAccepted() {
 
 void BrowseCategories() {
   BrowseCategoriesWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -71,8 +71,8 @@ class WebsitesBrowse : public pf::BrowseManager {
   void BrowseFillRow(pf::BrowseRow& row) override;
   int BrowseReload() override;
   void BrowseEnableButtons() override;
-  std::uint8_t BrowseOnKey(int key) override;
-  void BrowseLimitView(std::uint8_t request, std::uint8_t response) override;
+  pf::Answer BrowseOnKey(int key) override;
+  void BrowseLimitView(pf::Request request, pf::Response response) override;
   int BrowseFetchNext() override;
   int BrowseFetchPrevious() override;
   // Every order carries the category part, so a tab change keeps the category.
@@ -105,7 +105,7 @@ class CategoryCombo : public pf::DropComboLookup {
       for (auto& cell : row.display.cells) cell.fg = cell.bg = cell.selFg = cell.selBg = -1;
     return r;
   }
-  std::uint8_t TakeEvent() override;
+  pf::Answer TakeEvent() override;
 
  private:
   BrowseWebsitesWindow& owner_;
@@ -124,16 +124,16 @@ class BrowseWebsitesWindow : public pf::WindowController {
     pf::unbind("BrowseFilter");
   }
 
-  std::uint8_t RunEventLoop() override;
-  std::uint8_t Setup() override;
-  std::uint8_t TearDown() override;
+  pf::Answer RunEventLoop() override;
+  pf::Answer Setup() override;
+  pf::Answer TearDown() override;
   void Refresh(std::uint8_t force = 0) override;
-  std::uint8_t ExecuteUpdate(int number, std::uint8_t request) override;
-  std::uint8_t OnAccepted() override;
-  std::uint8_t OnFieldEvent() override;
-  std::uint8_t OnNewSelection() override;
-  std::uint8_t OnSelected() override;
-  std::uint8_t OnCloseRequest() override;
+  pf::Response ExecuteUpdate(int number, pf::Request request) override;
+  pf::Answer OnAccepted() override;
+  pf::Answer OnFieldEvent() override;
+  pf::Answer OnNewSelection() override;
+  pf::Answer OnSelected() override;
+  pf::Answer OnCloseRequest() override;
   void SetupResizer(pf::ControlResizer& r) override;
 
   // The Search button: opens the search window, or searches again once a word was asked.
@@ -258,7 +258,7 @@ int WebsitesBrowse::BrowseFetchPrevious() {
   return r;
 }
 
-std::uint8_t WebsitesBrowse::BrowseOnKey(int key) {
+pf::Answer WebsitesBrowse::BrowseOnKey(int key) {
   if (key == pf::Key::MouseLeft2) {
     owner_.openWebsite(true);
     return pf::Answer::Handled;
@@ -280,7 +280,7 @@ std::uint8_t WebsitesBrowse::BrowseOnKey(int key) {
   return pf::BrowseManager::BrowseOnKey(key);
 }
 
-void WebsitesBrowse::BrowseLimitView(std::uint8_t request, std::uint8_t response) {
+void WebsitesBrowse::BrowseLimitView(pf::Request request, pf::Response response) {
   pf::BrowseManager::BrowseLimitView(request, response);
   if (pf::GLO_VCRRequest() != 0) return;
   if (request == pf::Request::Insert && WSites().records() < 2 && CAT->CATEGORY.blank()) {
@@ -289,8 +289,8 @@ void WebsitesBrowse::BrowseLimitView(std::uint8_t request, std::uint8_t response
   }
 }
 
-std::uint8_t CategoryCombo::TakeEvent() {
-  std::uint8_t rc = pf::DropComboLookup::TakeEvent();
+pf::Answer CategoryCombo::TakeEvent() {
+  pf::Answer rc = pf::DropComboLookup::TakeEvent();
   const pf::Event& e = win().currentEvent();
   if (e.control != LISTCONTROL) return rc;
   if (e.code == pf::EVENT::Accepted) {
@@ -305,8 +305,8 @@ std::uint8_t CategoryCombo::TakeEvent() {
 
 // ---------------------------------------------------------------------- the window
 
-std::uint8_t BrowseWebsitesWindow::Setup() {
-  if (std::uint8_t rc = SetupBegin()) return rc;
+pf::Answer BrowseWebsitesWindow::Setup() {
+  if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
   ownerFlag = LOC_InstanceThread;
   pf::bind("BrowseFilter", pf::BoundValue{pf::FieldType::String, BrowseFilter.b, 25});
   WindowAddButton(feq("?CLOSE"), pf::Response::Cancelled);
@@ -381,7 +381,7 @@ std::uint8_t BrowseWebsitesWindow::Setup() {
   // The tabs' frame around the list ends where the list does.
   split.SplitterAddAbove(bar, feq("?CURRENTTAB"), 0, 1);
   split.SplitterAddBelow(bar, feq("?WEB:SITENOTES"), 0, 1);
-  return 0;
+  return pf::Answer::Continue;
 }
 
 void BrowseWebsitesWindow::SetupResizer(pf::ControlResizer& r) {
@@ -416,7 +416,7 @@ void BrowseWebsitesWindow::restoreListFormat() {
   pf::AppIni.update(Section, IniCurrent, designed);
 }
 
-std::uint8_t BrowseWebsitesWindow::RunEventLoop() {
+pf::Answer BrowseWebsitesWindow::RunEventLoop() {
   LOC_ShowCategory = GLO_ShowCats == 1 ? 1 : 0;
   LOC_ShowSecurity = GLO_ShowPwords == 1 ? 1 : 0;
   if (GLO_DefaultCat.blank() || GLO_DefaultCat == AllCategories)
@@ -506,28 +506,28 @@ void BrowseWebsitesWindow::SaveColumnWidths() {
   if (!failed.empty()) pf::message("Error with " + failed);
 }
 
-std::uint8_t BrowseWebsitesWindow::TearDown() {
+pf::Answer BrowseWebsitesWindow::TearDown() {
   if (SearchState_.SearchOpen == "1" && SearchThread) pf::post(pf::EVENT::CloseDown, 0, SearchThread);
-  if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
   releaseSearchState(searchHandle_);
   if (FILESOPENED) SaveColumnWidths();
   if (OPENED) pf::AppIni.update(Section, IniCurrent, win().propText(list(), pf::Prop::Format));
   // Only the instance that set the flag clears it.
   if (setOpenFlag_) GLO_BrowseSitesOpen = 0;
   pf::unbind("BrowseFilter");
-  std::uint8_t rc = TearDownEnd();
+  pf::Answer rc = TearDownEnd();
   split.SplitterKill();
   return rc;
 }
 
-std::uint8_t BrowseWebsitesWindow::ExecuteUpdate(int /*number*/, std::uint8_t request) {
-  pf::GLO_Request() = request;
+pf::Response BrowseWebsitesWindow::ExecuteUpdate(int /*number*/, pf::Request request) {
+  pf::setGlobalRequest(request);
   UpdateWebsites();
-  std::uint8_t response = pf::GLO_Response();
+  pf::Response response = pf::globalResponse();
   // The form's category list uses the same buffer: the combo shows the browse's own.
   CAT->CATEGORY = BrowseFilter.clip();
   win().display(feq("?CAT:CATEGORY"));
-  return response ? response : pf::Response::Cancelled;
+  return pf::orCancelled(response);
 }
 
 template <class F>
@@ -598,7 +598,7 @@ void BrowseWebsitesWindow::callProcedure(const pf::Procedure& body) {
   Refresh(0);
 }
 
-std::uint8_t BrowseWebsitesWindow::OnAccepted() {
+pf::Answer BrowseWebsitesWindow::OnAccepted() {
   int c = win().field();
   pf::Window& w = win();
   if (c == feq("?INTERNETLINK")) {
@@ -641,12 +641,12 @@ std::uint8_t BrowseWebsitesWindow::OnAccepted() {
     brw.BrowseUpdateViewRecord();
     if (Help) Help->HelpKeywordLookup("Add a new website", "Not found", "Help Topic");
   }
-  std::uint8_t rc = WindowController::OnAccepted();
+  pf::Answer rc = WindowController::OnAccepted();
   if (c == feq("?GISBUSKDAF3")) searchButton();
   return rc;
 }
 
-std::uint8_t BrowseWebsitesWindow::OnCloseRequest() {
+pf::Answer BrowseWebsitesWindow::OnCloseRequest() {
   pf::Window& w = win();
   // Esc closes the search window first; a second Esc closes the browse.
   if (w.event() == pf::EVENT::CloseWindow && w.keyCode() == pf::Key::Esc &&
@@ -834,7 +834,7 @@ void BrowseWebsitesWindow::SearchList() {
   pf::setFrameStatus(1, "Match located: " + std::string(SearchColumnTitle.view()));
 }
 
-std::uint8_t BrowseWebsitesWindow::OnFieldEvent() {
+pf::Answer BrowseWebsitesWindow::OnFieldEvent() {
   pf::Window& w = win();
   const pf::Event& e = w.currentEvent();
   if (e.control == feq("?CURRENTTAB") && e.code == pf::EVENT::NewSelection) {
@@ -862,22 +862,22 @@ std::uint8_t BrowseWebsitesWindow::OnFieldEvent() {
   return WindowController::OnFieldEvent();
 }
 
-std::uint8_t BrowseWebsitesWindow::OnNewSelection() {
+pf::Answer BrowseWebsitesWindow::OnNewSelection() {
   int c = win().field();
   if (c == list()) {
     win().enable(feq("?LOGON_BUT"));
     win().enable(feq("?PWORD_BUT"));
     warnedBlank_ = false;
-    return 0;
+    return pf::Answer::Continue;
   }
   // A new tab is refilled once, by the category filter that follows.
-  if (c == feq("?CURRENTTAB")) return 0;
+  if (c == feq("?CURRENTTAB")) return pf::Answer::Continue;
   return WindowController::OnNewSelection();
 }
 
-std::uint8_t BrowseWebsitesWindow::OnSelected() {
+pf::Answer BrowseWebsitesWindow::OnSelected() {
   int c = win().field();
-  std::uint8_t rc = WindowController::OnSelected();
+  pf::Answer rc = WindowController::OnSelected();
   if (c == feq("?WEB:SITENOTES")) {
     // Tab and Shift+Tab pass over the pane; a click there hands the focus to the list.
     int key = win().keyCode();
@@ -897,7 +897,7 @@ std::uint8_t BrowseWebsitesWindow::OnSelected() {
 
 void BrowseWebsites() {
   BrowseWebsitesWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

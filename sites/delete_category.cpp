@@ -21,7 +21,7 @@ namespace {
 class CategoryPass : public pf::ProcessManager {
  public:
   explicit CategoryPass(const CategoryPassValues& v) : values(v) {}
-  std::uint8_t ProcessRecord() override;
+  pf::Answer ProcessRecord() override;
   int ProcessNextRecord() override {
     int rc = pf::ProcessManager::ProcessNextRecord();
     if (rc == pf::Level::Notify) reachedEnd = true;
@@ -33,8 +33,8 @@ class CategoryPass : public pf::ProcessManager {
   bool reachedEnd = false;
 };
 
-std::uint8_t CategoryPass::ProcessRecord() {
-  std::uint8_t rc = pf::ProcessManager::ProcessRecord();
+pf::Answer CategoryPass::ProcessRecord() {
+  pf::Answer rc = pf::ProcessManager::ProcessRecord();
   pf::WaitCursor wait;
   if (pf::foldEqual(WEB->CATEGORY.clip(), pf::clip(values.category))) ++count;
   // A rename writes nothing here: the websites of the old name are given the new one
@@ -47,12 +47,13 @@ class DeleteCategoryWindow : public pf::ReportController {
   explicit DeleteCategoryWindow(const CategoryPassValues& v)
       : ReportController("DeleteCategory"), values(v), process(values) {}
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = ReportSetupBegin()) return rc;
-    pf::GLO_Request() = 0;
-    pf::GLO_Response() = 0;
-    ReportOpen(Relate_WSites());
-    if (values.renameMode == 1) SetupFiles({&Relate_Defaults()});
+  pf::Answer Setup() override {
+    if (auto rc = ReportSetupBegin(); rc != pf::Answer::Continue) return rc;
+    pf::setGlobalRequest(pf::Request::None);
+    pf::setGlobalResponse(pf::Response::None);
+    if (ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;
+    // The rename takes the preferences along, so it does not start without them.
+    if (values.renameMode == 1 && SetupFiles({&Relate_Defaults()}) != 0) return pf::Answer::LeaveLoop;
     // The caller may be editing a website in this thread's record: it gets it back.
     kept_ = Access_WSites().FileSaveState();
     keptValid_ = true;
@@ -64,11 +65,11 @@ class DeleteCategoryWindow : public pf::ReportController {
     ReportSetupPass(process);
     // The user sees only the pass's messages; hidden after the placement, which could show it.
     win().setProp(0, pf::Prop::Hide, 1);
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = ReportKill()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = ReportKill(); rc != pf::Answer::Continue) return rc;
     if (FILESOPENED) {
       Relate_WSites().RelationSetQuickScan(false);
       if (values.renameMode == 1) rename();
@@ -138,7 +139,7 @@ class DeleteCategoryWindow : public pf::ReportController {
 CategoryPassOutcome DeleteCategory(const CategoryPassValues& values) {
   CategoryPassValues own = values;
   DeleteCategoryWindow w(own);
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
   return w.outcome;
 }
 

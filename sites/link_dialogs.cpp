@@ -33,21 +33,21 @@ class LinkDialog : public pf::WindowController {
     win().bind(rules.entry + 1, pf::use(field_));
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     FIRSTFIELD = feq(first_);
     WindowAddButton(feq("?CLOSE"), pf::Response::Cancelled);
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     if (win().field() == feq("?PASTEBUT") && !paste()) return pf::Answer::Handled;
     return WindowController::OnAccepted();
   }
@@ -106,7 +106,7 @@ class OtherLinkWindow : public LinkDialog<254> {
  public:
   OtherLinkWindow() : LinkDialog("Win_OtherLink", "?LOC:URL:PROMPT", OtherLinkPaste) {}
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     if (win().field() != feq("?LINKBUT")) return LinkDialog::OnAccepted();
     if (field_.blank()) {
       pf::message("No website address (URL) entered.", "No URL...", pf::Icon::Exclamation);
@@ -117,7 +117,7 @@ class OtherLinkWindow : public LinkDialog<254> {
     if (field_.view().substr(0, 4) != "http")
       pf::message("This URL does not appear to be a correct website link?", "This link may not work!",
                   pf::Icon::Exclamation);
-    std::uint8_t rc = LinkDialog::OnAccepted();
+    pf::Answer rc = LinkDialog::OnAccepted();
     OpenURL(win().id(), field_.clip());
     return rc;
   }
@@ -127,8 +127,8 @@ class EmailLinkWindow : public LinkDialog<84> {
  public:
   EmailLinkWindow() : LinkDialog("Win_EmailLink", "?LINKBUT", EmailPaste) {}
 
-  std::uint8_t OnAccepted() override {
-    std::uint8_t rc = LinkDialog::OnAccepted();
+  pf::Answer OnAccepted() override {
+    pf::Answer rc = LinkDialog::OnAccepted();
     if (win().field() == feq("?LINKBUT")) OpenURL(win().id(), "mailto:" + field_.clip());
     return rc;
   }
@@ -138,12 +138,12 @@ class EmailLinkWindow : public LinkDialog<84> {
 
 void Win_OtherLink() {
   OtherLinkWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 void Win_EmailLink() {
   EmailLinkWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -70,19 +70,19 @@ class SearchWindow : public pf::WindowController {
     win().bind(feq("?BRW1:PRC:DIR"), pf::use(direction_));
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int c = win().field();
     if (c == feq("?F3BOT_CANCELAR")) {
       cancelled();
@@ -103,7 +103,7 @@ class SearchWindow : public pf::WindowController {
     return WindowController::OnAccepted();
   }
 
-  std::uint8_t OnCloseRequest() override {
+  pf::Answer OnCloseRequest() override {
     // The browse that sends CloseDown may be gone already: its block is left alone.
     if (win().event() == pf::EVENT::CloseWindow) cancelled();
     return WindowController::OnCloseRequest();

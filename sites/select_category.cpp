@@ -17,8 +17,8 @@ class SelectCategoryWindow : public pf::WindowController {
     WindowTopic = "Win_SelectCategory.htm";
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     FIRSTFIELD = win().feq("?PROMPT1");
     WindowAddButton(win().feq("?CLOSE"), pf::Response::Cancelled);
     if (SetupFiles({&Relate_Category()}) != 0) return pf::Answer::LeaveLoop;
@@ -31,11 +31,11 @@ class SelectCategoryWindow : public pf::WindowController {
     combo.DropAddUpdateField(pf::use(CAT->CATEGORY), pf::use(GLO_DelCategory));
     WindowAddComponent(combo);
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
 
@@ -48,7 +48,7 @@ class SelectCategoryWindow : public pf::WindowController {
 
 void Win_SelectCategory() {
   SelectCategoryWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -52,7 +52,7 @@ class UpdateCategoryWindow : public pf::WindowController {
  public:
   UpdateCategoryWindow() : WindowController("UpdateCategory") {}
 
-  std::uint8_t RunEventLoop() override {
+  pf::Answer RunEventLoop() override {
     if (ORIGINALREQUEST == pf::Request::Insert)
       win().setCaption("Category will be added");
     else if (ORIGINALREQUEST == pf::Request::Change)
@@ -60,8 +60,8 @@ class UpdateCategoryWindow : public pf::WindowController {
     return WindowController::RunEventLoop();
   }
 
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     FIRSTFIELD = feq("?CAT:CATEGORY:PROMPT");
     WindowInitHistory(HistoryKey);
     WindowAddHistoryField(feq("?CAT:CATEGORY"));
@@ -76,37 +76,37 @@ class UpdateCategoryWindow : public pf::WindowController {
     CHANGEACTION = 2;
     CANCELACTION = 2;
     // A delete ends here, answered by the confirmation.
-    if (PrepareFiles() != 0) return pf::Answer::Handled;
+    if (PrepareFiles() != pf::Answer::Continue) return pf::Answer::Handled;
     if (ORIGINALREQUEST == pf::Request::Change) record_ = Category().position();
     win().bind(feq("?CAT:CATEGORY"), pf::use(CAT->CATEGORY));
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t TearDown() override {
+  pf::Answer TearDown() override {
     // The caller finds the record just written in its buffer, not the copy kept before.
     bool written = RESPONSE == pf::Response::Completed &&
                    (ORIGINALREQUEST == pf::Request::Insert || ORIGINALREQUEST == pf::Request::Change);
     pf::Position pos = written ? Category().position() : pf::Position{};
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     // A record gone meanwhile leaves the copy kept before.
     if (written && !pos.empty()) (void)Category().get(pos);
     return TearDownEnd();
   }
 
-  std::uint8_t CompleteChange() override {
+  pf::Answer CompleteChange() override {
     if (!renamed_) return WindowController::CompleteChange();
     CompleteWritten();
-    return 0;
+    return pf::Answer::Continue;
   }
 
-  std::uint8_t OnSelected() override {
+  pf::Answer OnSelected() override {
     if (win().field() == feq("?OK") && !nameChecks()) return pf::Answer::Handled;
     return WindowController::OnSelected();
   }
 
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     int c = win().field();
     if (c == feq("?OK")) {
       // The checks of the focus step again: a wiped or blank name is never saved.
@@ -139,7 +139,7 @@ class UpdateCategoryWindow : public pf::WindowController {
         renamed_ = true;
       }
     }
-    std::uint8_t rc = WindowController::OnAccepted();
+    pf::Answer rc = WindowController::OnAccepted();
     if (c == feq("?OK")) {
       UpdateComponents();
     } else if (c == feq("?HELP")) {
@@ -206,7 +206,7 @@ class UpdateCategoryWindow : public pf::WindowController {
 
 void UpdateCategory() {
   UpdateCategoryWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

@@ -61,14 +61,14 @@ class UpdateWebsitesWindow : public pf::WindowController {
     InstanceMarker = &GLO_UpdateWebsitesThread;
   }
 
-  std::uint8_t RunEventLoop() override;
-  std::uint8_t Setup() override;
-  std::uint8_t TearDown() override;
+  pf::Answer RunEventLoop() override;
+  pf::Answer Setup() override;
+  pf::Answer TearDown() override;
   void PrimeHook() override { WEB->TEXTCOLOR = 1; }
-  std::uint8_t Execute() override;
-  std::uint8_t ExecuteUpdate(int number, std::uint8_t request) override;
-  std::uint8_t OnAccepted() override;
-  std::uint8_t OnFieldEvent() override;
+  pf::Response Execute() override;
+  pf::Response ExecuteUpdate(int number, pf::Request request) override;
+  pf::Answer OnAccepted() override;
+  pf::Answer OnFieldEvent() override;
 
  private:
   int feq(const char* name) { return win().feq(name); }
@@ -87,8 +87,8 @@ class UpdateWebsitesWindow : public pf::WindowController {
   pf::DropComboLookup combo;
 };
 
-std::uint8_t UpdateWebsitesWindow::Setup() {
-  if (std::uint8_t rc = SetupBegin()) return rc;
+pf::Answer UpdateWebsitesWindow::Setup() {
+  if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
   FIRSTFIELD = feq("?WEB:NAMECOMMENT:PROMPT");
   WindowInitHistory(HistoryKey);
   for (const char* c : {"?WEB:DESCRIPTION", "?WEB:WEBADDRESS", "?WEB:LOGONID", "?WEB:PASSWORD",
@@ -113,7 +113,7 @@ std::uint8_t UpdateWebsitesWindow::Setup() {
   } else {
     CHANGEACTION = 2;
     OKCONTROL = feq("?OK");
-    if (PrepareFiles() != 0) return pf::Answer::Handled;
+    if (PrepareFiles() != pf::Answer::Continue) return pf::Answer::Handled;
   }
 
   pf::Window& w = win();
@@ -149,10 +149,10 @@ std::uint8_t UpdateWebsitesWindow::Setup() {
   combo.DEFAULTFILL = 0;
   WindowAddComponent(combo);
   SetupEnd();
-  return 0;
+  return pf::Answer::Continue;
 }
 
-std::uint8_t UpdateWebsitesWindow::RunEventLoop() {
+pf::Answer UpdateWebsitesWindow::RunEventLoop() {
   switch (ORIGINALREQUEST) {
     case pf::Request::View: win().setCaption("View Only Mode"); break;
     case pf::Request::Insert: win().setCaption("Add Website"); break;
@@ -162,27 +162,27 @@ std::uint8_t UpdateWebsitesWindow::RunEventLoop() {
   return WindowController::RunEventLoop();
 }
 
-std::uint8_t UpdateWebsitesWindow::Execute() {
-  std::uint8_t r = WindowController::Execute();
+pf::Response UpdateWebsitesWindow::Execute() {
+  pf::Response r = WindowController::Execute();
   return viewMode() ? pf::Response::Cancelled : r;
 }
 
-std::uint8_t UpdateWebsitesWindow::TearDown() {
+pf::Answer UpdateWebsitesWindow::TearDown() {
   // The caller finds the record just written in its buffer, not the copy kept before.
   bool written = RESPONSE == pf::Response::Completed &&
                  (ORIGINALREQUEST == pf::Request::Insert || ORIGINALREQUEST == pf::Request::Change);
   pf::Position pos = written ? WSites().position() : pf::Position{};
-  if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
   // A record gone meanwhile leaves the copy kept before.
   if (written && !pos.empty()) (void)WSites().get(pos);
   return TearDownEnd();
 }
 
-std::uint8_t UpdateWebsitesWindow::ExecuteUpdate(int /*number*/, std::uint8_t request) {
+pf::Response UpdateWebsitesWindow::ExecuteUpdate(int /*number*/, pf::Request request) {
   if (viewMode()) return pf::Response::Cancelled;
-  pf::GLO_Request() = request;
+  pf::setGlobalRequest(request);
   procedure(Proc::UpdateCategory)();
-  return pf::GLO_Response() ? pf::GLO_Response() : pf::Response::Cancelled;
+  return pf::orCancelled(pf::globalResponse());
 }
 
 bool UpdateWebsitesWindow::prime() {
@@ -306,7 +306,7 @@ void UpdateWebsitesWindow::addHistory() {
   win().display(feq("?WEB:SITENOTES"));
 }
 
-std::uint8_t UpdateWebsitesWindow::OnAccepted() {
+pf::Answer UpdateWebsitesWindow::OnAccepted() {
   int c = win().field();
   pf::Window& w = win();
   if (c == feq("?PRIMEBUT")) {
@@ -329,13 +329,13 @@ std::uint8_t UpdateWebsitesWindow::OnAccepted() {
   } else if (c == feq("?OK")) {
     if (okChecks()) return pf::Answer::Handled;
   }
-  std::uint8_t rc = WindowController::OnAccepted();
+  pf::Answer rc = WindowController::OnAccepted();
   if (c == feq("?ADDHISTBUT")) addHistory();
   if (c == feq("?HELP") && Help) Help->HelpKeywordLookup("Edit a website", "Not found", "Help Topic");
   return rc;
 }
 
-std::uint8_t UpdateWebsitesWindow::OnFieldEvent() {
+pf::Answer UpdateWebsitesWindow::OnFieldEvent() {
   if (win().field() == feq("?OK")) {
     WEB->WEBADDRESS = normaliseAddress(WEB->WEBADDRESS.str());
     win().display(feq("?WEB:WEBADDRESS"));
@@ -347,7 +347,7 @@ std::uint8_t UpdateWebsitesWindow::OnFieldEvent() {
 
 void UpdateWebsites() {
   UpdateWebsitesWindow w;
-  pf::GLO_Response() = w.Execute();
+  pf::setGlobalResponse(w.Execute());
 }
 
 }  // namespace qb

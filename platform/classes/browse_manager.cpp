@@ -401,7 +401,7 @@ bool BrowseManager::BrowseUpdateViewRecord() {
   return VIEW->file().get(rows_[static_cast<std::size_t>(s - 1)].position) == Err::None;
 }
 
-std::uint8_t BrowseManager::BrowseAsk(std::uint8_t request) {
+Response BrowseManager::BrowseAsk(Request request) {
   if (!WINDOW) return Response::Cancelled;
   int s = selectedRow();
   Position neighbour;
@@ -420,7 +420,7 @@ std::uint8_t BrowseManager::BrowseAsk(std::uint8_t request) {
       else if (i > 0) neighbour = rows_[i - 1].position;
     }
   }
-  std::uint8_t response = WINDOW->ExecuteUpdate(ASKPROCEDURE, request);
+  Response response = WINDOW->ExecuteUpdate(ASKPROCEDURE, request);
   if (request == Request::Delete && response == Response::Completed) {
     // The list is placed on the row that took the deleted one's place.
     // A neighbour gone meanwhile leaves the buffer as it was, and the list is placed by that.
@@ -431,7 +431,7 @@ std::uint8_t BrowseManager::BrowseAsk(std::uint8_t request) {
   return response;
 }
 
-void BrowseManager::BrowseLimitView(std::uint8_t request, std::uint8_t response) {
+void BrowseManager::BrowseLimitView(Request request, Response response) {
   if (response == Response::Completed) {
     int s = selectedRow();
     Position pos = VIEW->file().position();
@@ -549,7 +549,7 @@ void BrowseManager::BrowseScrollEvent(int event, int thumb) {
   BrowsePostNewSelection();
 }
 
-std::uint8_t BrowseManager::BrowseOnKey(int key) {
+Answer BrowseManager::BrowseOnKey(int key) {
   auto usable = [this](int c) { return c && win().propInt(c, Prop::Visible) && win().propInt(c, Prop::Enabled); };
   switch (key) {
     case Key::Insert:
@@ -563,7 +563,7 @@ std::uint8_t BrowseManager::BrowseOnKey(int key) {
       if (usable(CHANGECONTROL)) BrowseAsk(Request::Change);
       return Answer::Handled;
     default:
-      return 0;
+      return Answer::Continue;
   }
 }
 
@@ -592,8 +592,8 @@ void BrowseManager::SetAlerts() {
   for (int k : locatorKeys()) win().alert(LISTCONTROL, k);
 }
 
-std::uint8_t BrowseManager::TakeEvent() {
-  if (killed_ || !WINDOW) return 0;
+Answer BrowseManager::TakeEvent() {
+  if (killed_ || !WINDOW) return Answer::Continue;
   Window& w = win();
   const Event& e = w.currentEvent();
   if (e.code == EVENT::Sized && e.control == 0 && applied_) {
@@ -603,13 +603,13 @@ std::uint8_t BrowseManager::TakeEvent() {
       int s = selectedRow();
       fillAround(s ? rows_[static_cast<std::size_t>(s - 1)].position : Position{}, s ? s - 1 : 0);
     }
-    return 0;
+    return Answer::Continue;
   }
   if (e.control == LISTCONTROL) {
     if (isScroll(e.code)) {
       locator_.clear();
       BrowseScrollEvent(e.code, static_cast<int>(e.param));
-      return 0;
+      return Answer::Continue;
     }
     if (e.code == EVENT::AlertKey) {
       int key = static_cast<int>(e.param);
@@ -619,14 +619,14 @@ std::uint8_t BrowseManager::TakeEvent() {
           if (locator_.empty()) fillFromTop(), BrowsePostNewSelection();
           else locate(locator_);
         }
-        return 0;
+        return Answer::Continue;
       }
       if (char c = locatorChar(key)) {
         const SortOrder& o = orders_[static_cast<std::size_t>(std::max(current_, 1) - 1)];
         if (o.locator.address) {
           locator_ += c;
           locate(locator_);
-          return 0;
+          return Answer::Continue;
         }
       }
       return BrowseOnKey(key);
@@ -635,11 +635,11 @@ std::uint8_t BrowseManager::TakeEvent() {
       // Enter or a double click on a row.
       if (SELECTCONTROL && w.propInt(SELECTCONTROL, Prop::Visible)) {
         w.post(EVENT::Accepted, SELECTCONTROL);
-        return 0;
+        return Answer::Continue;
       }
       return BrowseOnKey(Key::MouseLeft2);
     }
-    return 0;
+    return Answer::Continue;
   }
   if (e.code == EVENT::Accepted && e.control) {
     if (e.control == INSERTCONTROL) BrowseAsk(Request::Insert);
@@ -647,7 +647,7 @@ std::uint8_t BrowseManager::TakeEvent() {
     else if (e.control == DELETECONTROL && BrowseHasRecords()) BrowseAsk(Request::Delete);
     else if (e.control == VIEWCONTROL && BrowseHasRecords()) BrowseAsk(Request::View);
   }
-  return 0;
+  return Answer::Continue;
 }
 
 }  // namespace pf

@@ -84,7 +84,7 @@ class BrowseManager : public WindowComponent {
   virtual int BrowseFetchPrevious();
   // Once the update has returned: positions the list on the record concerned and
   // recounts. The record is in the file's buffer.
-  virtual void BrowseLimitView(std::uint8_t request, std::uint8_t response);
+  virtual void BrowseLimitView(Request request, Response response);
   // Positions the list on the record in the file's buffer and refills around it.
   virtual void BrowseResetView();
   // Refills the rows from the view around the current record.
@@ -95,14 +95,14 @@ class BrowseManager : public WindowComponent {
   virtual void BrowseFillRow(BrowseRow& row);
   // Changes the order; with force (or a new order) applies it and reloads.
   virtual void BrowseSetSort(int order, std::uint8_t force);
-  // An alert key of the list. Non-zero ends the event's handling.
-  virtual std::uint8_t BrowseOnKey(int key);
+  // An alert key of the list. Other than Continue ends the event's handling.
+  [[nodiscard]] virtual Answer BrowseOnKey(int key);
   // ScrollUp .. ScrollBottom, ScrollDrag with `thumb` 0..100.
   virtual void BrowseScrollEvent(int event, int thumb = 0);
   virtual void BrowseEnableButtons();
   virtual bool BrowseHasRecords() const { return !rows_.empty(); }
   // Runs the update procedure for `request` on the selected record (or a new one).
-  virtual std::uint8_t BrowseAsk(std::uint8_t request);
+  virtual Response BrowseAsk(Request request);
   // Reads the selected row's whole record into the file's buffer again; false when it
   // is no longer there.
   virtual bool BrowseUpdateViewRecord();
@@ -135,7 +135,7 @@ class BrowseManager : public WindowComponent {
   void Reset(std::uint8_t force) override;
   std::uint8_t ResetRequired() override;
   void SetAlerts() override;
-  std::uint8_t TakeEvent() override;
+  [[nodiscard]] Answer TakeEvent() override;
 
  protected:
   Window& win() { return WINDOW->win(); }

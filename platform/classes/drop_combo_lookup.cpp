@@ -153,23 +153,23 @@ void DropComboLookup::DropApplySelection(int control) {
   }
 }
 
-std::uint8_t DropComboLookup::DropTakeEvent() {
+Answer DropComboLookup::DropTakeEvent() {
   const Event& e = win().currentEvent();
   if (e.code == EVENT::OpenWindow && e.control == 0) {
     // The entry reports every keystroke, so that it can be completed as it is typed.
     if (ENTRYCOMPLETION) win().setProp(ENTRYFIELD, Prop::Immediate, 1);
-    return 0;
+    return Answer::Continue;
   }
   if (e.control == LISTCONTROL && e.code == EVENT::Selected) {
     ECON = ENTRYCOMPLETION;
     LASTENTRY.clear();
     // The focus may have moved on before the event came.
     if (win().focus() == ENTRYFIELD) selectEntry(0, static_cast<int>(utf8Length(win().text(ENTRYFIELD))));
-    return 0;
+    return Answer::Continue;
   }
   if (e.control == LISTCONTROL && e.code == EVENT::NewSelection && ENTRYCOMPLETION && e.param) {
     completeEntry(static_cast<int>(e.param));
-    return 0;
+    return Answer::Continue;
   }
   return DropListLookup::DropTakeEvent();
 }

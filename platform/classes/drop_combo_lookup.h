@@ -33,7 +33,7 @@ class DropComboLookup : public DropListLookup {
   bool DropRowIsCurrent() override;
   int DropLoadList(std::uint8_t force) override;
   void DropTakeAccepted() override;
-  std::uint8_t DropTakeEvent() override;
+  Answer DropTakeEvent() override;
   void DropApplySelection(int control) override;
   // A typed text that matches no row: 0 when a record was added, else 5.
   virtual std::uint8_t DropComboAsk();

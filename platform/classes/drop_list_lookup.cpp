@@ -51,22 +51,22 @@ std::uint8_t DropListLookup::ResetRequired() {
   return r;
 }
 
-std::uint8_t DropListLookup::TakeEvent() {
+Answer DropListLookup::TakeEvent() {
   DropTakeEvent();
   const Event& e = win().currentEvent();
   if (e.code == EVENT::OpenWindow && e.control == 0) {
     DropLoadList(1);
     WINDOWCOMPOPEN = 1;
   }
-  return 0;
+  return Answer::Continue;
 }
 
-std::uint8_t DropListLookup::DropTakeEvent() {
+Answer DropListLookup::DropTakeEvent() {
   const Event& e = win().currentEvent();
-  if (e.control == 0 || (e.control != LISTCONTROL && e.control != LISTFIELD)) return 0;
+  if (e.control == 0 || (e.control != LISTCONTROL && e.control != LISTFIELD)) return Answer::Continue;
   if (e.code == EVENT::Accepted) DropTakeAccepted();
   else if (e.code == EVENT::NewSelection) DropTakeNewSelection(e.control);
-  return 0;
+  return Answer::Continue;
 }
 
 bool DropListLookup::DropAddRow(DropRow& row) {

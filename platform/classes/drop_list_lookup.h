@@ -56,14 +56,14 @@ class DropListLookup : public WindowComponent {
   void Kill() override { DropKill(); }
   void Reset(std::uint8_t force) override;
   std::uint8_t ResetRequired() override;
-  std::uint8_t TakeEvent() override;
+  Answer TakeEvent() override;
   virtual bool DropAddRow(DropRow& row);
   virtual bool DropRowIsCurrent();
   // Loads the rows; answers the selected row (0: none).
   virtual int DropLoadList(std::uint8_t force);
   virtual void DropListTakeUpdate(DropRow& row);
   virtual void DropTakeAccepted() {}
-  virtual std::uint8_t DropTakeEvent();
+  virtual Answer DropTakeEvent();
   virtual void DropTakeNewSelection(int control) { DropApplySelection(control); }
   virtual void DropApplySelection(int control);
 

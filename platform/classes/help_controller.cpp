@@ -160,10 +160,10 @@ void HelpController::HelpKeywordLookup(const std::string& keyword, const std::st
   message(lookupBlock.text, lookupBlock.caption, Icon::Information);
 }
 
-std::uint8_t HelpController::HelpOnKey(int key, std::int32_t focusedControl) {
-  if (!BINITDONE || SZHELPFILE.empty()) return 0;
+Answer HelpController::HelpOnKey(int key, std::int32_t focusedControl) {
+  if (!BINITDONE || SZHELPFILE.empty()) return Answer::Continue;
   if (key == processHelpKey || key == helpKeyF1()) HelpShowControlTopic(focusedControl);
-  return 0;
+  return Answer::Continue;
 }
 
 }  // namespace pf

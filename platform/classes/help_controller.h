@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/help_book.h"
+#include "platform/classes/window_codes.h"
 
 namespace pf {
 
@@ -60,7 +61,7 @@ class HelpController {
   void HelpKeywordLookup(const std::string& keyword, const std::string& text,
                          const std::string& caption);
   // The alert-key handler: F1 or the help key open the focused control's help.
-  std::uint8_t HelpOnKey(int key, std::int32_t focusedControl);
+  Answer HelpOnKey(int key, std::int32_t focusedControl);
 
   // Fields, in order.
   std::string PROCEDURETOPIC;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/classes/window_codes.h"
 #include "platform/store/view.h"
 #include "platform/ui/binding.h"
 
@@ -101,8 +102,8 @@ class ProcessManager {
   // when the file may have changed meanwhile (or the next, when it is gone). As
   // ProcessNextRecord, counting nothing.
   int ProcessResume();
-  // The per-record step: 0 go on; 3 stops the walk.
-  virtual std::uint8_t ProcessRecord() { return 0; }
+  // The per-record step: Continue goes on; LeaveLoop stops the walk.
+  [[nodiscard]] virtual Answer ProcessRecord() { return Answer::Continue; }
   virtual void ProcessShowProgress();
 
   // The transaction frame of a writing walk: open, and committed at the end of each

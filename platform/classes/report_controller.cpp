@@ -61,15 +61,16 @@ void ReportController::ReportInit(ProcessManager& process, Report* report, Repor
   TIMESLICE = 100;
 }
 
-std::uint8_t ReportController::ReportSetupBegin() {
-  if (std::uint8_t rc = SetupBegin()) return rc;
+Answer ReportController::ReportSetupBegin() {
+  if (Answer rc = SetupBegin(); rc != Answer::Continue) return rc;
   FIRSTFIELD = win().feqIfAny("?PROGRESS:THERMOMETER");
-  return 0;
+  return Answer::Continue;
 }
 
-void ReportController::ReportOpen(FileRelations& wsites) {
-  SetupFiles({&wsites});
+int ReportController::ReportOpen(FileRelations& wsites) {
+  if (int level = SetupFiles({&wsites}); level != Level::Benign) return level;
   OpenWindow();
+  return Level::Benign;
 }
 
 void ReportController::ReportSetupReport(ProcessManager& process, Report& report,
@@ -103,11 +104,11 @@ void ReportController::ReportDateStamp() {
   if (REPORT) REPORT->setText("?REPORTDATESTAMP", format(Value(today()), "D017"));
 }
 
-std::uint8_t ReportController::OnWindowEvent() {
+Answer ReportController::OnWindowEvent() {
   switch (win().event()) {
     case EVENT::OpenWindow: {
-      std::uint8_t rc = WindowController::OnWindowEvent();
-      if (rc) return rc;
+      Answer rc = WindowController::OnWindowEvent();
+      if (rc != Answer::Continue) return rc;
       return ReportOpened();
     }
     case EVENT::Timer:
@@ -122,9 +123,9 @@ std::uint8_t ReportController::OnWindowEvent() {
   }
 }
 
-std::uint8_t ReportController::ReportOpened() {
+Answer ReportController::ReportOpened() {
   if (!DEFEROPENREPORT) StartReport();
-  return 0;
+  return Answer::Continue;
 }
 
 std::uint8_t ReportController::StartReport() {
@@ -174,10 +175,10 @@ std::uint8_t ReportController::ReportTakeRecord() {
   return ReportNextRecord();
 }
 
-std::uint8_t ReportController::ReportTakeWindowEvent() {
-  if (closing_ || !PROCESS || openFailed_ || DEAD || walkEnded_) return 0;
+Answer ReportController::ReportTakeWindowEvent() {
+  if (closing_ || !PROCESS || openFailed_ || DEAD || walkEnded_) return Answer::Continue;
   if (walkSlice() && previewsEarly()) previewWhileWalking();
-  return 0;
+  return Answer::Continue;
 }
 
 // The user sees page 1 as soon as it is laid out; the rest follows beneath the preview.
@@ -276,15 +277,15 @@ void ReportController::previewWhileWalking() {
   ReportDiscardPages();
 }
 
-std::uint8_t ReportController::ReportTakeCloseEvent() {
-  if (closing_) return 0;
+Answer ReportController::ReportTakeCloseEvent() {
+  if (closing_) return Answer::Continue;
   closing_ = true;
   win().setTimer(0);
   if (PROCESS) PROCESS->ProcessEndFrame();
   // The progress window stays under the maximised preview until the report is closed.
   if (!openFailed_ && !previewed_) ReportAskPreview();
   if (REPORT) REPORT->close();
-  return 0;
+  return Answer::Continue;
 }
 
 void ReportController::ReportAskPreview() {
@@ -319,7 +320,7 @@ void ReportController::ReportDiscardPages() {
   if (REPORT) REPORT->discardPages();
 }
 
-std::uint8_t ReportController::ReportKill() {
+Answer ReportController::ReportKill() {
   if (DEAD) return Answer::Handled;
   if (REPORT) REPORT->discardPages();
   if (PROCESS) PROCESS->ProcessKill();

@@ -4,29 +4,29 @@
 // A pass without a report (a tagging reset, a CSV export) is shaped like:
 //
 //   class Pass : public pf::ProcessManager {
-//     std::uint8_t ProcessRecord() override { ...; return pf::ProcessManager::ProcessRecord(); }
+//     pf::Answer ProcessRecord() override { ...; return pf::ProcessManager::ProcessRecord(); }
 //   };
 //   class PassWindow : public pf::ReportController {
 //    public:
 //     PassWindow() : ReportController("RemoveTagging") {}
-//     std::uint8_t Setup() override {
-//       if (auto rc = ReportSetupBegin()) return rc;      // name, request, base set-up
-//       ReportOpen(Relate_WSites());                      // WSites opened, window opened
+//     pf::Answer Setup() override {
+//       if (auto rc = ReportSetupBegin(); rc != pf::Answer::Continue) return rc;  // name, request
+//       if (ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;  // WSites, window
 //       process.ProcessInitCount(WSites(), Relate_WSites(), feq("?PROGRESS:PCTTEXT"), 0,
 //                                Progress);             // or ProcessInit with a TextStep
 //       process.ViewAddSortOrder(nullptr);
 //       process.FRAMEWRITES = 1;                          // when the step writes
 //       ReportSetupPass(process);                         // caption, texts, Cancel, timer
-//       return 0;
+//       return pf::Answer::Continue;
 //     }
-//     std::uint8_t TearDown() override {
-//       if (auto rc = ReportKill()) return rc;
+//     pf::Answer TearDown() override {
+//       if (auto rc = ReportKill(); rc != pf::Answer::Continue) return rc;
 //       ...                                               // end messages
 //       return TearDownEnd();                             // files, placement, name, help
 //     }
 //     Pass process;
 //   };
-//   void RemoveTagging() { PassWindow w; pf::GLO_Response() = w.Execute(); }
+//   void RemoveTagging() { PassWindow w; pf::setGlobalResponse(w.Execute()); }
 //
 // A report pass calls ReportSetupReport(process, report, preview) instead and overrides
 // StartReport to set its date stamp (ReportDateStamp does it).
@@ -75,10 +75,11 @@ class ReportController : public WindowController {
   void ReportInit(ProcessManager& process, Report* report, ReportPreviewer* preview);
 
   // --- the template --------------------------------------------------------------------
-  // SetupBegin plus FIRSTFIELD; non-zero: stop the set-up with it.
-  std::uint8_t ReportSetupBegin();
-  // Opens `wsites` (FILESOPENED) and the progress window at its placement.
-  void ReportOpen(FileRelations& wsites);
+  // SetupBegin plus FIRSTFIELD; other than Continue: stop the set-up with it.
+  [[nodiscard]] Answer ReportSetupBegin();
+  // Opens `wsites` (FILESOPENED) and the progress window at its placement. Answers the
+  // failed open's level (the window is not opened then), 0 when opened.
+  [[nodiscard]] int ReportOpen(FileRelations& wsites);
   // The rest of a report pass's set-up: Cancel, ReportInit, quick scan, timer, preview
   // settings (zoom 100, AppIni, ALLOWUSERZOOM, MAXIMIZE), alert keys and help.
   void ReportSetupReport(ProcessManager& process, Report& report, ReportPreviewer& preview);
@@ -89,10 +90,10 @@ class ReportController : public WindowController {
   void ReportDateStamp();
 
   // --- replaced window operations -----------------------------------------------------
-  std::uint8_t OnWindowEvent() override;
-  virtual std::uint8_t ReportOpened();
-  virtual std::uint8_t ReportTakeWindowEvent();
-  virtual std::uint8_t ReportTakeCloseEvent();
+  [[nodiscard]] Answer OnWindowEvent() override;
+  virtual Answer ReportOpened();
+  virtual Answer ReportTakeWindowEvent();
+  virtual Answer ReportTakeCloseEvent();
 
   // --- its own -----------------------------------------------------------------------
   virtual void ReportAskPreview();
@@ -110,8 +111,8 @@ class ReportController : public WindowController {
   // One step: the current record to ProcessRecord, then the next; non-zero stops.
   virtual std::uint8_t ReportTakeRecord();
   // Tear-down step 1: the preview and the walk shut down, the window controller's
-  // tear-down. Non-zero when already shut down.
-  std::uint8_t ReportKill();
+  // tear-down. Other than Continue when already shut down.
+  [[nodiscard]] Answer ReportKill();
 
   bool startFailed() const { return openFailed_; }
 

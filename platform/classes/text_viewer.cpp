@@ -17,7 +17,6 @@ namespace pf {
 namespace {
 
 constexpr int kCharWidth = 4;   // dialog units of an average character
-constexpr std::uint8_t kHandled = 5;
 
 // The viewer's own dialogs; registered on first use so that no program needs to ship them.
 void registerDialogs() {
@@ -554,8 +553,8 @@ void TextViewer::popupMenu() {
   }
 }
 
-std::uint8_t TextViewer::TextViewerTakeEvent(int event) {
-  if (!ready_) return 0;
+Answer TextViewer::TextViewerTakeEvent(int event) {
+  if (!ready_) return Answer::Continue;
   const Event& e = window_->currentEvent();
   if (e.control == 0) {
     if (event == EVENT::Sized || event == EVENT::Restored || event == EVENT::Maximized) {
@@ -566,44 +565,44 @@ std::uint8_t TextViewer::TextViewerTakeEvent(int event) {
         fill();
       }
     }
-    return 0;
+    return Answer::Continue;
   }
-  if (e.control != list_) return 0;
+  if (e.control != list_) return Answer::Continue;
   switch (event) {
-    case EVENT::ScrollUp: lineUp(); return kHandled;
-    case EVENT::ScrollDown: lineDown(); return kHandled;
-    case EVENT::PageUp: pageUp(); return kHandled;
-    case EVENT::PageDown: pageDown(); return kHandled;
-    case EVENT::ScrollTop: showTop(); return kHandled;
+    case EVENT::ScrollUp: lineUp(); return Answer::Handled;
+    case EVENT::ScrollDown: lineDown(); return Answer::Handled;
+    case EVENT::PageUp: pageUp(); return Answer::Handled;
+    case EVENT::PageDown: pageDown(); return Answer::Handled;
+    case EVENT::ScrollTop: showTop(); return Answer::Handled;
     case EVENT::ScrollBottom: {
       WaitCursor wait;
       showBottom();
-      return kHandled;
+      return Answer::Handled;
     }
     case EVENT::ScrollDrag: {
       WaitCursor wait;
       showThumb(window_->propInt(list_, Prop::VScrollPos));
-      return kHandled;
+      return Answer::Handled;
     }
     case EVENT::AlertKey: {
       int key = window_->keyCode();
       if (key == (Key::Ctrl | Key::PgUp)) {
         showTop();
-        return kHandled;
+        return Answer::Handled;
       }
       if (key == (Key::Ctrl | Key::PgDn)) {
         WaitCursor wait;
         showBottom();
-        return kHandled;
+        return Answer::Handled;
       }
       if (key == Key::MouseRight) {
         popupMenu();
-        return kHandled;
+        return Answer::Handled;
       }
-      return 0;
+      return Answer::Continue;
     }
     default:
-      return 0;
+      return Answer::Continue;
   }
 }
 

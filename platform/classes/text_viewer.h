@@ -6,7 +6,8 @@
 //   pf::TextViewer viewer;
 //   ready = viewer.TextViewerInit(file, "ViewLic.txt", win(), win().feq("?ASCIIBOX"),
 //                                 pf::AppErrors, pf::TextViewerFlag::Find);
-//   ... OnFieldEvent: if (ready && viewer.TextViewerTakeEvent(win().event()) == 5) return 5;
+//   ... OnFieldEvent: if (ready && viewer.TextViewerTakeEvent(win().event()) == pf::Answer::Handled)
+//                       return pf::Answer::Handled;
 //   ... at CloseWindow: viewer.TextViewerKill();
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/window_codes.h"
 #include "platform/core/field.h"
 #include "platform/core/record.h"
 #include "platform/store/file.h"
@@ -107,8 +109,8 @@ class TextViewer {
   // `errors`; tried again only when the answer is level 0 or 1).
   std::uint8_t TextViewerInit(LineFile& file, const std::string& fileName, Window& window,
                               int listControl, ErrorManager& errors, std::uint8_t enableFlags);
-  // 5 when the event was the viewer's and is handled, 0 otherwise.
-  std::uint8_t TextViewerTakeEvent(int event);
+  // Handled when the event was the viewer's, Continue otherwise.
+  Answer TextViewerTakeEvent(int event);
   // Gives the list back as it was, releases what the viewer made, closes the file.
   void TextViewerKill();
   void TextViewerSetSearcher(TextSearcher& searcher);

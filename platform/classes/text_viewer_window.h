@@ -20,14 +20,14 @@ class TextViewerWindow : public WindowController {
     WindowController::Refresh(force);
   }
 
-  std::uint8_t OnFieldEvent() override {
+  Answer OnFieldEvent() override {
     if (ready_ && win().field() == win().feq("?ASCIIBOX") &&
         viewer_.TextViewerTakeEvent(win().event()) == Answer::Handled)
       return Answer::Handled;
     return WindowController::OnFieldEvent();
   }
 
-  std::uint8_t OnWindowEvent() override {
+  Answer OnWindowEvent() override {
     if (win().event() == EVENT::CloseWindow && ready_) {
       viewer_.TextViewerKill();
       ready_ = 0;

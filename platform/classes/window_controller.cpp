@@ -30,15 +30,14 @@ WindowController::~WindowController() {
   Resizer.Kill();
 }
 
-std::uint8_t WindowController::RunEventLoop() {
+Answer WindowController::RunEventLoop() {
   while (window_->accept()) {
-    std::uint8_t rc = OnEvent();
-    if (rc == Answer::LeaveLoop) break;
+    if (OnEvent() == Answer::LeaveLoop) break;
   }
-  return 0;
+  return Answer::Continue;
 }
 
-std::uint8_t WindowController::Setup() {
+Answer WindowController::Setup() {
   ORIGINALREQUEST = REQUEST;
   components_.clear();
   BUTTONS.clear();
@@ -47,10 +46,10 @@ std::uint8_t WindowController::Setup() {
   DELETEACTION = 2;
   CANCELACTION = 3;
   AUTOREFRESH = 1;
-  return 0;
+  return Answer::Continue;
 }
 
-std::uint8_t WindowController::TearDown() {
+Answer WindowController::TearDown() {
   if (DEAD) return Answer::Handled;
   for (WindowComponent* c : components_) c->Kill();
   for (auto& [file, state] : saveFiles_)
@@ -62,7 +61,7 @@ std::uint8_t WindowController::TearDown() {
     RESIZE->Kill();
   }
   DEAD = 1;
-  return 0;
+  return Answer::Continue;
 }
 
 void WindowController::AfterOpen() {
@@ -75,21 +74,21 @@ void WindowController::OpenWindow(Window* /*owner*/) {
   OPENED = 1;
 }
 
-std::uint8_t WindowController::PrepareFiles() {
+Answer WindowController::PrepareFiles() {
   for (auto& [file, state] : saveFiles_) state = std::make_shared<AccessorState>(file->FileSaveState());
-  std::uint8_t rc = 0;
+  Answer rc = Answer::Continue;
   switch (REQUEST) {
     case Request::Insert:
       if (INSERTACTION) {
         PrimeHook();
-        if (RESPONSE == Response::Cancelled) rc = 3;
+        if (RESPONSE == Response::Cancelled) rc = Answer::LeaveLoop;
       }
       break;
     case Request::Delete:
       if (DELETEACTION == 2 || DELETEACTION == 4) {
         int level = PRIMARY ? PRIMARY->RelationDelete(DELETEACTION == 2) : Level::Program;
         RESPONSE = level == Level::Benign ? Response::Completed : Response::Cancelled;
-        rc = 3;
+        rc = Answer::LeaveLoop;
       }
       break;
     default:
@@ -116,24 +115,25 @@ void WindowController::RecallFieldValue(int control) {
   window_->display(control);
 }
 
-std::uint8_t WindowController::Execute() {
+Response WindowController::Execute() {
   // A window that an exception ends still tears down (files, marker, the flags its
   // tear-down clears) before the exception ends the thread; it carries the innermost
   // procedure's name on.
   std::exception_ptr failure;
   try {
-    if (Setup() == 0) RunEventLoop();
+    if (Setup() == Answer::Continue) RunEventLoop();
   } catch (const ProcedureFailed&) {
     failure = std::current_exception();
   } catch (const std::exception& e) {
     failure = std::make_exception_ptr(ProcedureFailed(procedure_, e.what()));
   }
-  TearDown();
+  // A window already torn down answers Handled; there is nothing more to do either way.
+  (void)TearDown();
   if (failure) std::rethrow_exception(failure);
-  return RESPONSE ? RESPONSE : Response::Cancelled;
+  return orCancelled(RESPONSE);
 }
 
-std::uint8_t WindowController::ExecuteUpdate(int /*number*/, std::uint8_t /*request*/) {
+Response WindowController::ExecuteUpdate(int /*number*/, Request /*request*/) {
   return Response::Cancelled;
 }
 
@@ -143,15 +143,15 @@ void WindowController::SetAlertKeys() {
     for (int f : historyFields_) window_->alert(f, HISTORYKEY);
 }
 
-void WindowController::CloseWithResponse(std::uint8_t response) {
+void WindowController::CloseWithResponse(Response response) {
   RESPONSE = response;
   closingWithResponse_ = true;
   window_->post(EVENT::CloseWindow);
 }
 
-std::uint8_t WindowController::OnAccepted() {
+Answer WindowController::OnAccepted() {
   int control = window_->field();
-  if (TOOLBAR && TOOLBAR->TakeEvent(control)) return 0;
+  if (TOOLBAR && TOOLBAR->TakeEvent(control)) return Answer::Continue;
   for (const auto& [c, response] : BUTTONS) {
     if (c == control) {
       CloseWithResponse(response);
@@ -159,7 +159,7 @@ std::uint8_t WindowController::OnAccepted() {
     }
   }
   if (OKCONTROL && control == OKCONTROL) StartCompletion();
-  return 0;
+  return Answer::Continue;
 }
 
 void WindowController::StartCompletion() {
@@ -169,49 +169,49 @@ void WindowController::StartCompletion() {
     window_->post(EVENT::Completed);
 }
 
-std::uint8_t WindowController::OnCompleted() {
+Answer WindowController::OnCompleted() {
   switch (REQUEST) {
     case Request::Insert: return CompleteInsert();
     case Request::Change: return CompleteChange();
     case Request::Delete: return CompleteDelete();
     case Request::Save: return CompleteSaveChange();
-    default: return 0;
+    default: return Answer::Continue;
   }
 }
 
-std::uint8_t WindowController::OnCloseRequest() {
-  if (closingWithResponse_) return 0;
+Answer WindowController::OnCloseRequest() {
+  if (closingWithResponse_) return Answer::Continue;
   bool form = PRIMARY && (ORIGINALREQUEST == Request::Insert || ORIGINALREQUEST == Request::Change);
-  if (!form) return 0;
+  if (!form) return Answer::Continue;
   window_->update();
-  if (!RecordChanged()) return 0;
+  if (!RecordChanged()) return Answer::Continue;
   auto stay = [this] {
     window_->cycle();
     if (FIRSTFIELD) window_->select(FIRSTFIELD);
     return Answer::Handled;
   };
   ErrorManager& errors = ERRORS ? *ERRORS : AppErrors;
-  if (CANCELACTION == 0) return 0;
+  if (CANCELACTION == 0) return Answer::Continue;
   if (CANCELACTION & 1) {
     if (CANCELACTION & 2) {
       int answer = errors.throwError(Msg::SaveRecord);
-      if (answer == Level::User) return 0;         // No: close without writing
+      if (answer == Level::User) return Answer::Continue;  // No: close without writing
       if (answer != Level::Benign) return stay();  // Cancel
     }
     window_->cycle();
     StartCompletion();
     return Answer::Handled;
   }
-  if (errors.throwError(Msg::ConfirmCancel) == Level::Benign) return 0;
+  if (errors.throwError(Msg::ConfirmCancel) == Level::Benign) return Answer::Continue;
   return stay();
 }
 
-std::uint8_t WindowController::OnEvent() {
+Answer WindowController::OnEvent() {
   const Event& e = window_->currentEvent();
-  std::uint8_t rc = 0;
+  Answer rc = Answer::Continue;
   if (e.control == 0 && isWindowEvent(e.code)) {
     rc = OnWindowEvent();
-    if (rc) return rc;
+    if (rc != Answer::Continue) return rc;
   }
   switch (e.code) {
     case EVENT::Sized: window_->post(EVENT::DoResize); break;
@@ -224,14 +224,14 @@ std::uint8_t WindowController::OnEvent() {
       break;
     default: break;
   }
-  if (rc) return rc;
+  if (rc != Answer::Continue) return rc;
   if (e.control != 0) {
     rc = OnFieldEvent();
-    if (rc) return rc;
+    if (rc != Answer::Continue) return rc;
   }
   for (WindowComponent* c : components_) {
     rc = c->TakeEvent();
-    if (rc) return rc;
+    if (rc != Answer::Continue) return rc;
   }
   if (AUTOREFRESH) {
     bool reset = false;
@@ -239,27 +239,27 @@ std::uint8_t WindowController::OnEvent() {
       if (c->ResetRequired()) reset = true;
     if (reset) Refresh(0);
   }
-  return 0;
+  return Answer::Continue;
 }
 
-std::uint8_t WindowController::OnNewSelection() {
+Answer WindowController::OnNewSelection() {
   const Control* c = window_->control(window_->field());
   if (c && c->kind == Kind::Sheet) Refresh(0);
-  return 0;
+  return Answer::Continue;
 }
 
-std::uint8_t WindowController::WindowTakeNotify(int, int, std::int64_t) { return 0; }
+Answer WindowController::WindowTakeNotify(int, int, std::int64_t) { return Answer::Continue; }
 
-std::uint8_t WindowController::OnRejected() {
+Answer WindowController::OnRejected() {
   int control = window_->field();
   window_->display(control);
   window_->select(control);
-  return 0;
+  return Answer::Continue;
 }
 
-std::uint8_t WindowController::OnSelected() {
+Answer WindowController::OnSelected() {
   HighlightSelected(window_->field());
-  return 0;
+  return Answer::Continue;
 }
 
 void WindowController::HighlightSelected(int control) {
@@ -305,9 +305,9 @@ void WindowController::HighlightAfterResize() {
   }
 }
 
-std::uint8_t WindowController::OnWindowEvent() {
+Answer WindowController::OnWindowEvent() {
   const Event& e = window_->currentEvent();
-  std::uint8_t rc = 0;
+  Answer rc = Answer::Continue;
   switch (e.code) {
     case EVENT::OpenWindow:
       if (!(INITED & 1)) AfterOpen();
@@ -360,18 +360,18 @@ void WindowController::SetControlEnabled(int control, std::uint8_t disable) {
     window_->enable(control);
 }
 
-std::uint8_t WindowController::CompleteInsert() {
+Answer WindowController::CompleteInsert() {
   int level = PRIMARY && PRIMARY->ME ? PRIMARY->ME->FileInsert() : Level::Program;
   if (level == Level::Benign) {
     for (int f : historyFields_) historyStore()[procedure_][f] = window_->text(f);
     CloseWithResponse(Response::Completed);
-    return 0;
+    return Answer::Continue;
   }
   if (FIRSTFIELD) window_->select(FIRSTFIELD);
   return Answer::Handled;
 }
 
-std::uint8_t WindowController::CompleteChange() {
+Answer WindowController::CompleteChange() {
   if (RecordChanged()) {
     int level;
     std::vector<unsigned char> onFile;
@@ -387,7 +387,7 @@ std::uint8_t WindowController::CompleteChange() {
     for (int f : historyFields_) historyStore()[procedure_][f] = window_->text(f);
   }
   CloseWithResponse(Response::Completed);
-  return 0;
+  return Answer::Continue;
 }
 
 void WindowController::CompleteWritten() {
@@ -396,7 +396,7 @@ void WindowController::CompleteWritten() {
   CloseWithResponse(Response::Completed);
 }
 
-std::uint8_t WindowController::CompleteDelete() {
+Answer WindowController::CompleteDelete() {
   int level;
   {
     WaitCursor wait;
@@ -404,21 +404,21 @@ std::uint8_t WindowController::CompleteDelete() {
   }
   if (level == Level::Benign) {
     CloseWithResponse(Response::Completed);
-    return 0;
+    return Answer::Continue;
   }
   return Answer::Handled;
 }
 
-std::uint8_t WindowController::CompleteSaveChange() {
+Answer WindowController::CompleteSaveChange() {
   int level = PRIMARY ? PRIMARY->RelationUpdate() : Level::Program;
   if (level == Level::Benign) SnapshotRecord();
-  return 0;
+  return Answer::Continue;
 }
 
-std::uint8_t WindowController::CompleteSaveInsert() {
+Answer WindowController::CompleteSaveInsert() {
   int level = PRIMARY && PRIMARY->ME ? PRIMARY->ME->FileInsert() : Level::Program;
   if (level == Level::Benign) SnapshotRecord();
-  return 0;
+  return Answer::Continue;
 }
 
 void WindowController::WindowSetToolbar(ToolbarDispatcher& toolbar) {
@@ -426,7 +426,7 @@ void WindowController::WindowSetToolbar(ToolbarDispatcher& toolbar) {
   toolbar.Init(*window_);
 }
 
-void WindowController::WindowAddButton(int control, std::uint8_t response) {
+void WindowController::WindowAddButton(int control, Response response) {
   BUTTONS.emplace_back(control, response);
 }
 
@@ -447,10 +447,10 @@ void WindowController::WindowAddHistoryField(int control) { historyFields_.push_
 
 // --- the template ------------------------------------------------------------------
 
-std::uint8_t WindowController::SetupBegin() {
+Answer WindowController::SetupBegin() {
   AppErrors.setProcedureName(procedure_);
-  REQUEST = GLO_Request();
-  if (std::uint8_t rc = WindowController::Setup()) return rc;
+  REQUEST = globalRequest();
+  if (Answer rc = WindowController::Setup(); rc != Answer::Continue) return rc;
   VCRREQUEST = &GLO_VCRRequest();
   ERRORS = &AppErrors;
   if (InstanceMarker && REQUEST != Request::Select) {
@@ -461,10 +461,10 @@ std::uint8_t WindowController::SetupBegin() {
     *InstanceMarker = thread();
     LOC_InstanceThread = thread();
   }
-  GLO_Request() = 0;
-  GLO_Response() = 0;
+  setGlobalRequest(Request::None);
+  setGlobalResponse(Response::None);
   WindowSetToolbar(Toolbar);
-  return 0;
+  return Answer::Continue;
 }
 
 int WindowController::SetupFiles(std::initializer_list<FileRelations*> files, bool primaryFirst) {
@@ -475,7 +475,8 @@ int WindowController::SetupFiles(std::initializer_list<FileRelations*> files, bo
     files_.push_back(f);
     if (level != Level::Benign && result == 0) result = level;
   }
-  FILESOPENED = 1;
+  // The tear-down's own steps see FILESOPENED: none of them runs on files that did not open.
+  FILESOPENED = result == 0 ? 1 : 0;
   if (primaryFirst && !PRIMARY && files.size() > 0) PRIMARY = *files.begin();
   return result;
 }
@@ -499,13 +500,12 @@ void WindowController::SetupEnd() {
 }
 
 void WindowController::TearDownFiles() {
-  if (!FILESOPENED) return;
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->RelationClose();
   files_.clear();
   FILESOPENED = 0;
 }
 
-std::uint8_t WindowController::TearDownEnd() {
+Answer WindowController::TearDownEnd() {
   TearDownFiles();
   if (OPENED) SavePlacement();
   if (LOC_InstanceThread && InstanceMarker) {
@@ -517,7 +517,7 @@ std::uint8_t WindowController::TearDownEnd() {
     Help->HelpKill();
     Help.reset();
   }
-  return 0;
+  return Answer::Continue;
 }
 
 void WindowController::RestorePlacement() {

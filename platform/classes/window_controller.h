@@ -8,22 +8,22 @@
 //
 //   void UpdateCategory() {
 //     UpdateCategoryWindow w;                 // builds the window from its layout
-//     pf::GLO_Response() = w.Execute();
+//     pf::setGlobalResponse(w.Execute());
 //   }
 //
 // with a Setup override shaped like:
 //
-//   std::uint8_t Setup() override {
-//     if (auto rc = SetupBegin()) return rc;   // name, request, base Setup, marker, ...
+//   pf::Answer Setup() override {
+//     if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;  // name, request, ...
 //     WindowAddButton(win().feq("?CANCEL"), pf::Response::Cancelled);
-//     SetupFiles({&Relate_Category()});        // opened now, closed by TearDownEnd
+//     if (SetupFiles({&Relate_Category()}) != 0) return pf::Answer::LeaveLoop;  // closed by TearDownEnd
 //     OpenWindow();
 //     ...                                      // the window's own controls
 //     SetupEnd();                              // resizer, placement, alert keys, help
-//     return 0;
+//     return pf::Answer::Continue;
 //   }
-//   std::uint8_t TearDown() override {
-//     if (auto rc = WindowController::TearDown()) return rc;
+//   pf::Answer TearDown() override {
+//     if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
 //     ...                                      // the window's own steps
 //     return TearDownEnd();                    // files, placement, marker, name, help
 //   }
@@ -69,7 +69,7 @@ class WindowController {
 
   // --- fields, in the order of the class ------------------------------------------
   std::uint8_t AUTOREFRESH = 0;
-  std::vector<std::pair<int, std::uint8_t>> BUTTONS;   // (control, response)
+  std::vector<std::pair<int, Response>> BUTTONS;   // (control, response)
   std::uint8_t CANCELACTION = 0;
   std::uint8_t CHANGEACTION = 0;
   std::uint8_t DEAD = 0;
@@ -84,12 +84,12 @@ class WindowController {
   std::uint8_t INSERTACTION = 0;
   std::int32_t OKCONTROL = 0;
   std::uint8_t OPENED = 0;
-  std::uint8_t ORIGINALREQUEST = 0;
+  Request ORIGINALREQUEST = Request::None;
   FileRelations* PRIMARY = nullptr;
-  std::uint8_t REQUEST = 0;
+  Request REQUEST = Request::None;
   std::uint8_t RESETONGAINFOCUS = 0;
   ControlResizer* RESIZE = nullptr;
-  std::uint8_t RESPONSE = 0;
+  Response RESPONSE = Response::None;
   ToolbarDispatcher* TOOLBAR = nullptr;
   std::int32_t* VCRREQUEST = nullptr;
 
@@ -113,42 +113,42 @@ class WindowController {
   ToolbarDispatcher Toolbar;
 
   // --- virtual operations, in the order of the class ---------------------------------
-  virtual std::uint8_t RunEventLoop();
-  virtual std::uint8_t Setup();
-  virtual std::uint8_t TearDown();
+  virtual Answer RunEventLoop();
+  [[nodiscard]] virtual Answer Setup();
+  [[nodiscard]] virtual Answer TearDown();
   virtual void AfterOpen();
   virtual void OpenWindow(Window* owner = nullptr);
   virtual void PrimeHook() {}
-  virtual std::uint8_t PrepareFiles();
+  [[nodiscard]] virtual Answer PrepareFiles();
   virtual void Refresh(std::uint8_t force = 0);
   virtual void RecallFieldValue(int control);
-  virtual std::uint8_t Execute();
-  virtual std::uint8_t ExecuteUpdate(int number, std::uint8_t request);
+  virtual Response Execute();
+  virtual Response ExecuteUpdate(int number, Request request);
   virtual void SetAlertKeys();
-  virtual void CloseWithResponse(std::uint8_t response);
-  virtual std::uint8_t OnAccepted();
-  virtual std::uint8_t OnCompleted();
-  virtual std::uint8_t OnCloseRequest();
-  virtual std::uint8_t OnEvent();
-  virtual std::uint8_t OnFieldEvent() { return 0; }
-  virtual std::uint8_t OnNewSelection();
-  virtual std::uint8_t WindowTakeNotify(int code, int thread, std::int64_t parameter);
-  virtual std::uint8_t OnRejected();
-  virtual std::uint8_t OnSelected();
-  virtual std::uint8_t OnWindowEvent();
+  virtual void CloseWithResponse(Response response);
+  [[nodiscard]] virtual Answer OnAccepted();
+  [[nodiscard]] virtual Answer OnCompleted();
+  [[nodiscard]] virtual Answer OnCloseRequest();
+  [[nodiscard]] virtual Answer OnEvent();
+  [[nodiscard]] virtual Answer OnFieldEvent() { return Answer::Continue; }
+  [[nodiscard]] virtual Answer OnNewSelection();
+  [[nodiscard]] virtual Answer WindowTakeNotify(int code, int thread, std::int64_t parameter);
+  [[nodiscard]] virtual Answer OnRejected();
+  [[nodiscard]] virtual Answer OnSelected();
+  [[nodiscard]] virtual Answer OnWindowEvent();
   virtual void UpdateComponents();
   virtual void SetControlEnabled(int control, std::uint8_t disable);
-  virtual std::uint8_t CompleteInsert();
-  virtual std::uint8_t CompleteChange();
-  virtual std::uint8_t CompleteDelete();
-  virtual std::uint8_t CompleteSaveChange();
-  virtual std::uint8_t CompleteSaveInsert();
+  [[nodiscard]] virtual Answer CompleteInsert();
+  [[nodiscard]] virtual Answer CompleteChange();
+  [[nodiscard]] virtual Answer CompleteDelete();
+  [[nodiscard]] virtual Answer CompleteSaveChange();
+  [[nodiscard]] virtual Answer CompleteSaveInsert();
   // The procedure's own control strategies, given after the defaults (the browses).
   virtual void SetupResizer(ControlResizer& /*resizer*/) {}
 
   // --- direct operations ---------------------------------------------------------------
   void WindowSetToolbar(ToolbarDispatcher& toolbar);
-  void WindowAddButton(int control, std::uint8_t response);
+  void WindowAddButton(int control, Response response);
   void WindowSetResizer(ControlResizer& resizer);
   void WindowAddComponent(WindowComponent& component);
   void WindowAddSaveFile(FileAccessor& file);
@@ -158,20 +158,20 @@ class WindowController {
   // --- the template, factored once ----------------------------------------------------
   // The first part of the set-up: the procedure's name to AppErrors, REQUEST from GLO:Request,
   // the base Setup, ERRORS and VCRREQUEST, the one-instance rule, GLO:Request and
-  // GLO:Response cleared, the toolbar attached. Non-zero: stop the set-up with it.
-  std::uint8_t SetupBegin();
-  // Opens the procedure's files through their relation objects (FILESOPENED); the
-  // tear-down closes them. The first is the primary file of a form unless PRIMARY is
+  // GLO:Response cleared, the toolbar attached. Other than Continue: stop the set-up with it.
+  [[nodiscard]] Answer SetupBegin();
+  // Opens the procedure's files through their relation objects; the tear-down closes
+  // them. FILESOPENED is 1 once they all opened, 0 when one failed. The first is the primary file of a form unless PRIMARY is
   // already set. Answers the first failed open's level (0 when all opened).
-  int SetupFiles(std::initializer_list<FileRelations*> files, bool primaryFirst = false);
+  [[nodiscard]] int SetupFiles(std::initializer_list<FileRelations*> files, bool primaryFirst = false);
   // Closes those files now, the last opened first (TearDownEnd does it otherwise).
   void TearDownFiles();
   // The last part of the set-up: the resizer, the placement from AppIni, one ResizeApply,
   // SetAlertKeys, the help object with its topics.
   void SetupEnd();
   // The end of the tear-down: files closed, placement saved, marker cleared, the
-  // procedure's name withdrawn, the help object killed. Answers 0.
-  std::uint8_t TearDownEnd();
+  // procedure's name withdrawn, the help object killed. Answers Continue.
+  Answer TearDownEnd();
 
   // The focus highlight, for OnSelected and after a resize (the frame leaves its
   // toolbar controls out).

@@ -21,18 +21,18 @@ namespace {
 using Pass = ReportsTest;
 
 struct Step : pf::ProcessManager {
-  std::function<std::uint8_t()> step;
-  std::uint8_t ProcessRecord() override {
-    std::uint8_t rc = pf::ProcessManager::ProcessRecord();
+  std::function<pf::Answer()> step;
+  pf::Answer ProcessRecord() override {
+    pf::Answer rc = pf::ProcessManager::ProcessRecord();
     return step ? step() : rc;
   }
 };
 
 struct PassWindow : pf::ReportController {
   PassWindow() : ReportController("TestPass") {}
-  std::uint8_t Setup() override {
-    if (std::uint8_t rc = ReportSetupBegin()) return rc;
-    ReportOpen(Relate_WSites());
+  pf::Answer Setup() override {
+    if (auto rc = ReportSetupBegin(); rc != pf::Answer::Continue) return rc;
+    if (ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;
     if (byDescription) {
       text.StepTextInit(5, 3);
       process.ProcessInit(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), Progress,
@@ -47,10 +47,10 @@ struct PassWindow : pf::ReportController {
     if (!filter.empty()) process.ViewSetFilter(filter);
     process.FRAMEWRITES = writes;
     ReportSetupPass(process);
-    return 0;
+    return pf::Answer::Continue;
   }
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = ReportKill()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = ReportKill(); rc != pf::Answer::Continue) return rc;
     return TearDownEnd();
   }
   Step process;
@@ -64,7 +64,7 @@ struct Outcome {
   std::vector<std::string> reached;
   std::vector<int> percents;
   std::vector<bool> inFrame;
-  std::uint8_t response = 0;
+  pf::Response response = pf::Response::None;
 };
 
 std::vector<Site> fiveSites() {
@@ -84,7 +84,7 @@ TEST_F(Pass, WalksEveryRecordShowingProgress) {
       w.process.step = [&] {
         out.reached.push_back(WEB->DESCRIPTION.clip());
         out.percents.push_back(w.Progress);
-        return std::uint8_t{0};
+        return pf::Answer::Continue;
       };
       out.response = w.Execute();
     });
@@ -116,7 +116,7 @@ TEST_F(Pass, TextEstimateNeverRunsBackward) {
     w.process.step = [&] {
       out.reached.push_back(WEB->DESCRIPTION.clip());
       out.percents.push_back(w.Progress);
-      return std::uint8_t{0};
+      return pf::Answer::Continue;
     };
     out.response = w.Execute();
   });
@@ -140,7 +140,7 @@ TEST_F(Pass, WritesAreCommittedPerSliceAndCancelStops) {
       EXPECT_EQ(w.process.view().put(), pf::Err::None);
       out.reached.push_back(WEB->DESCRIPTION.clip());
       pf::advanceFakeClock(60);
-      return std::uint8_t{0};
+      return pf::Answer::Continue;
     };
     out.response = w.Execute();
   });
@@ -191,11 +191,11 @@ std::size_t walkBeside(pf::TestDriver& d, const std::function<void()>& other, Ou
       }
       // The next record once `other` has ended or waits for the file the walk holds.
       while (!done && pf::lockWaiters() == 0) pf::yieldTurn();
-      return std::uint8_t{0};
+      return pf::Answer::Continue;
     };
     out.response = w.Execute();
   });
-  for (int i = 0; i < 50 && !(done && out.response); ++i) d.advance(10);
+  for (int i = 0; i < 50 && !(done && out.response != pf::Response::None); ++i) d.advance(10);
   EXPECT_EQ(out.response, pf::Response::Completed);
   EXPECT_EQ(out.reached, (std::vector<std::string>{"Echo", "Bravo", "Delta", "Alpha", "Charlie"}));
   EXPECT_TRUE(done);
@@ -272,7 +272,7 @@ TEST_F(Pass, AnExceptionMidSliceFreesTheFile) {
       WEB->VISITS = 9;
       EXPECT_EQ(w.process.view().put(), pf::Err::None);
       if (++reached == 3) throw std::runtime_error("disk on fire");
-      return std::uint8_t{0};
+      return pf::Answer::Continue;
     };
     w.Execute();
   });
@@ -307,7 +307,7 @@ TEST_F(Pass, TwoPassesOnTwoThreadsWalkIndependently) {
       w.byDescription = byDescription;
       w.process.step = [&out] {
         out.reached.push_back(WEB->DESCRIPTION.clip());
-        return std::uint8_t{0};
+        return pf::Answer::Continue;
       };
       out.response = w.Execute();
     };
@@ -328,7 +328,7 @@ TEST_F(Pass, StepAnsweringThreeStopsTheWalk) {
     PassWindow w;
     w.process.step = [&] {
       out.reached.push_back(WEB->DESCRIPTION.clip());
-      return std::uint8_t(out.reached.size() == 2 ? 3 : 0);
+      return out.reached.size() == 2 ? pf::Answer::LeaveLoop : pf::Answer::Continue;
     };
     out.response = w.Execute();
   });
@@ -358,7 +358,7 @@ TEST_F(Pass, NoRecordPassingIsLikeAnEmptyFile) {
       w.filter = c.filter;
       w.process.step = [&] {
         out.reached.push_back("x");
-        return std::uint8_t{0};
+        return pf::Answer::Continue;
       };
       out.response = w.Execute();
     });

@@ -36,7 +36,7 @@ TEST_F(Reports, ListingExcludesIdsByDefault) {
   EXPECT_EQ(column(doc, "?REPORTDATESTAMP"),
             (std::vector<std::string>{pf::format(pf::Value(pf::today()), "D017")}));
   EXPECT_EQ(pf::printJobs().back().name, "QZKB Report");
-  EXPECT_EQ(pf::GLO_Response(), 0) << "the test thread's own response is untouched";
+  EXPECT_EQ(pf::globalResponse(), pf::Response::None) << "the test thread's own response is untouched";
 }
 
 TEST_F(Reports, IncludeTrimsAndCutsIds) {
@@ -147,10 +147,10 @@ TEST_F(Reports, NoRecordsShowsTheNoticeAndNoPreview) {
       (void)pf::removeFile(WSitesDesc().diskName);
       addSites({{"Never", "http://never.example", "News", 0}});
     }
-    std::uint8_t response = 0;
+    pf::Response response = pf::Response::None;
     d.start([&] {
       c.report();
-      response = pf::GLO_Response();
+      response = pf::globalResponse();
     });
     if (c.asks) d.answer("&Exclude");
     walk();
@@ -168,10 +168,10 @@ TEST_F(Reports, NoRecordsShowsTheNoticeAndNoPreview) {
 
 TEST_F(Reports, CancelOrExitPrintsNothing) {
   addSites(kSites);
-  std::uint8_t response = 0;
+  pf::Response response = pf::Response::None;
   d.start([&] {
     qb::Rpt_Websites();
-    response = pf::GLO_Response();
+    response = pf::globalResponse();
   });
   d.answer("&Exclude");
   ASSERT_TRUE(progressOpen());
@@ -183,7 +183,7 @@ TEST_F(Reports, CancelOrExitPrintsNothing) {
 
   d.start([&] {
     qb::Rpt_Websites();
-    response = pf::GLO_Response();
+    response = pf::globalResponse();
   });
   d.answer("&Exclude");
   walk();
@@ -215,10 +215,10 @@ TEST_F(Reports, PrintThatCannotStartSaysWhyAndKeepsThePreview) {
     pf::clearPrintJobs();
     pf::setDesktopPrinters(c.printers);
     pf::setPrinterChoice({c.chosen, "", 1});
-    std::uint8_t response = 0;
+    pf::Response response = pf::Response::None;
     d.start([&] {
       qb::Rpt_Websites();
-      response = pf::GLO_Response();
+      response = pf::globalResponse();
     });
     d.answer("&Exclude");
     walk();
@@ -298,11 +298,11 @@ TEST_F(Reports, PreviewShowsPageOneWhileTheRestIsLaidOut) {
   for (const Case& c : {Case{"?PREVIEW:PRINTBUTTON", 7}, Case{"?PREVIEW:EXITBUTTON", 0}}) [&] {
     SCOPED_TRACE(c.action);
     pf::clearPrintJobs();
-    std::uint8_t response = 0;
+    pf::Response response = pf::Response::None;
     Slices slices(d, 10);
     d.start([&] {
       qb::Rpt_Websites();
-      response = pf::GLO_Response();
+      response = pf::globalResponse();
     });
     d.answer("&Exclude");
     slices.run({}, [&] { return isOpen("_PreviewWindow_"); }, 20);
@@ -432,10 +432,10 @@ TEST_F(Reports, IntegrityOfCleanFileSaysSoWithoutPreview) {
 
 TEST_F(Reports, ChooserRunsTheChosenReportThenCloses) {
   addSites(kSites);
-  std::uint8_t response = 0;
+  pf::Response response = pf::Response::None;
   auto chooser = [&] {
     qb::Win_Reports();
-    response = pf::GLO_Response();
+    response = pf::globalResponse();
   };
   // Untouched radios: the listing by description.
   d.start(chooser);

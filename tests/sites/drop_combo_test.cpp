@@ -33,10 +33,10 @@ std::string bufferAfterLoad;
 class DropWindow : public pf::WindowController {
  public:
   DropWindow() : WindowController("DropTest") {}
-  std::uint8_t Setup() override {
-    if (auto rc = SetupBegin()) return rc;
+  pf::Answer Setup() override {
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     WindowAddButton(win().feq("?CLOSE"), pf::Response::Cancelled);
-    SetupFiles({&Relate_Category()});
+    if (SetupFiles({&Relate_Category()}) != 0) return pf::Answer::LeaveLoop;
     win().bind(win().feq("?OTHER"), pf::use(other));
     OpenWindow();
     list.DropListInit(win().feq("?LIST"), listView, Relate_Category(), *this);
@@ -54,10 +54,10 @@ class DropWindow : public pf::WindowController {
     combo.REMOVEDUPLICATESFLAG = options.removeDuplicates;
     WindowAddComponent(combo);
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
-  std::uint8_t OnEvent() override {
-    std::uint8_t rc = WindowController::OnEvent();
+  pf::Answer OnEvent() override {
+    pf::Answer rc = WindowController::OnEvent();
     if (win().event() == pf::EVENT::OpenWindow) bufferAfterLoad = CAT->CATEGORY.clip();
     return rc;
   }

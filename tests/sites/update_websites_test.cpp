@@ -1,5 +1,6 @@
 // The website form: its checks on OK in order, the dates it sets, the address rules,
 // the address and notes buttons, and its category list.
+#include <optional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -20,7 +21,7 @@ class FormTest : public qbtest::SitesTest {
     qbtest::SitesTest::TearDown();
   }
   // Opens the form for `request`: a new record, or the first website on file.
-  void openForm(std::uint8_t request) {
+  void openForm(pf::Request request) {
     d.start([this, request] {
       if (request == pf::Request::Insert) {
         Access_WSites().FilePrimeRecord();
@@ -29,9 +30,9 @@ class FormTest : public qbtest::SitesTest {
         WSites().set(WEB_KeyDescription());
         (void)WSites().next();
       }
-      pf::GLO_Request() = request;
+      pf::setGlobalRequest(request);
       qb::UpdateWebsites();
-      response = pf::GLO_Response();
+      response = pf::globalResponse();
       if (request != pf::Request::Insert) Relate_WSites().RelationClose();
     });
   }
@@ -44,7 +45,7 @@ class FormTest : public qbtest::SitesTest {
     }
     return out;
   }
-  int response = -1;
+  std::optional<pf::Response> response;
 };
 
 TEST_F(FormTest, OkChecksInOrder) {
@@ -65,7 +66,7 @@ TEST_F(FormTest, OkChecksInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.description) + "|" + c.address);
-    response = -1;
+    response.reset();
     openForm(pf::Request::Insert);
     d.enter("?WEB:DESCRIPTION", c.description);
     d.enter("?WEB:WEBADDRESS", c.address);
@@ -254,7 +255,7 @@ TEST_F(FormTest, AnUnknownCategoryAsksTheCategoryForm) {
       Access_Category().FileInsert();
       Relate_Category().RelationClose();
     }
-    pf::GLO_Response() = add ? pf::Response::Completed : pf::Response::Cancelled;
+    pf::setGlobalResponse(add ? pf::Response::Completed : pf::Response::Cancelled);
   });
   qbtest::addSites({{"Site", "http://site.example", "News"}});
   openForm(pf::Request::Change);
@@ -273,7 +274,7 @@ TEST_F(FormTest, AnUnknownCategoryAsksTheCategoryForm) {
 TEST_F(FormTest, OneFormAtATime) {
   openForm(pf::Request::Insert);
   ASSERT_EQ(d.windows().size(), 1u);
-  int before = response;
+  auto before = response;
   openForm(pf::Request::Insert);
   EXPECT_EQ(d.windows().size(), 1u);
   EXPECT_EQ(response, pf::Response::Cancelled);

@@ -381,7 +381,7 @@ TEST_F(CategoriesTest, WebsiteFormAddsAnUnknownCategoryThroughTheCategoryForm) {
   d.start([this] {
     Access_WSites().FilePrimeRecord();
     WEB->DESCRIPTION = "Kept description";
-    pf::GLO_Request() = pf::Request::Insert;
+    pf::setGlobalRequest(pf::Request::Insert);
     qb::UpdateWebsites();
   });
   ASSERT_EQ(d.window().name(), "UpdateWebsites");

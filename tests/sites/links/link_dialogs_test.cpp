@@ -1,4 +1,5 @@
 // The two link dialogs, played by a user: pasting, opening, closing.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,10 +104,10 @@ TEST_F(LinkDialogs, EmailPasteLimitIs85Kept84) {
 }
 
 TEST_F(LinkDialogs, GoToWebsiteChecksAndStaysOpen) {
-  int response = -1;
+  std::optional<pf::Response> response;
   d.start([&] {
     qb::Win_OtherLink();
-    response = pf::GLO_Response();
+    response = pf::globalResponse();
   });
   d.click("?LINKBUT");
   ASSERT_NE(d.box(), nullptr);
@@ -143,10 +144,10 @@ TEST_F(LinkDialogs, GoToWebsiteChecksAndStaysOpen) {
 }
 
 TEST_F(LinkDialogs, EmailWithAndWithoutAddress) {
-  int response = -1;
+  std::optional<pf::Response> response;
   d.start([&] {
     qb::Win_EmailLink();
-    response = pf::GLO_Response();
+    response = pf::globalResponse();
   });
   EXPECT_EQ(d.focused(), "?LINKBUT");
   d.click("?LINKBUT");

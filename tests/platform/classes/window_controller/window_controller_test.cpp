@@ -79,9 +79,9 @@ class TestDialog : public pf::WindowController {
 
   explicit TestDialog(const char* procedure = "TestDialog") : WindowController(procedure) {}
 
-  std::uint8_t Setup() override {
+  pf::Answer Setup() override {
     if (guarded) InstanceMarker = &marker;
-    if (std::uint8_t rc = SetupBegin()) return rc;
+    if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
     if (failAt == "set-up") throw std::runtime_error("disk on fire");
     FIRSTFIELD = win().feq("?LOC:NAME");
     WindowAddButton(win().feq("?CANCEL"), pf::Response::Cancelled);
@@ -91,18 +91,18 @@ class TestDialog : public pf::WindowController {
       CANCELACTION = cancelAction;
       win().bind("LOC:NAME", pf::use(record.NAME));
       win().bind("LOC:CITY", pf::use(record.CITY));
-      if (PrepareFiles()) return 3;
+      if (PrepareFiles() != pf::Answer::Continue) return pf::Answer::LeaveLoop;
     }
     OpenWindow();
     SetupEnd();
-    return 0;
+    return pf::Answer::Continue;
   }
-  std::uint8_t TearDown() override {
-    if (std::uint8_t rc = WindowController::TearDown()) return rc;
+  pf::Answer TearDown() override {
+    if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     ++tearDowns;
     return TearDownEnd();
   }
-  std::uint8_t OnAccepted() override {
+  pf::Answer OnAccepted() override {
     if (win().field() == win().feq("?OK") && failAt == "OK") throw std::runtime_error("disk on fire");
     if (win().field() == win().feq("?OK") && failAt == "inner") {
       TestDialog inner("InnerDialog");
@@ -118,11 +118,11 @@ class TestDialog : public pf::WindowController {
   }
 };
 
-std::uint8_t lastResponse = 0;
+pf::Response lastResponse = pf::Response::None;
 
-void runDialog(std::uint8_t request = 0, bool form = false, std::uint8_t cancelAction = 3,
+void runDialog(pf::Request request = pf::Request::None, bool form = false, std::uint8_t cancelAction = 3,
                bool requireName = false) {
-  pf::GLO_Request() = request;
+  pf::setGlobalRequest(request);
   TestDialog d;
   d.form = form;
   d.cancelAction = cancelAction;
@@ -149,7 +149,7 @@ class WindowControllerTest : public ::testing::Test {
     relations.ME = &accessor;
     relations.updates = 0;
     relations.onFile.clear();
-    lastResponse = 0;
+    lastResponse = pf::Response::None;
   }
   void TearDown() override { pf::AppIni.kill(); }
 
