@@ -56,9 +56,14 @@ class FakeRelations : public pf::FileRelations {
     return 0;
   }
   std::vector<unsigned char> onFile;
-  int RelationOpen(bool) override { return 0; }
-  int RelationClose(bool) override { return 0; }
+  int RelationOpen(bool) override { return failOpen ? pf::Level::Notify : pf::Level::Benign; }
+  int RelationClose(bool) override {
+    ++closes;
+    return 0;
+  }
   int updates = 0;
+  bool failOpen = false;
+  int closes = 0;
 };
 
 std::int32_t marker = 0;
@@ -73,6 +78,9 @@ class TestDialog : public pf::WindowController {
   bool guarded = true;
   std::uint8_t cancelAction = 3;
   bool requireName = false;
+  bool withFiles = false;
+  // FILESOPENED as the tear-down found it.
+  int filesOpenedAtTearDown = -1;
   // Where the window throws: "set-up", "OK" (pressing it), "inner" (pressing OK runs a
   // window on the same thread whose set-up throws); empty: nowhere.
   std::string failAt;
@@ -85,6 +93,7 @@ class TestDialog : public pf::WindowController {
     if (failAt == "set-up") throw std::runtime_error("disk on fire");
     FIRSTFIELD = win().feq("?LOC:NAME");
     WindowAddButton(win().feq("?CANCEL"), pf::Response::Cancelled);
+    if (withFiles && SetupFiles({&relations}) != 0) return pf::Answer::LeaveLoop;
     if (form) {
       PRIMARY = &relations;
       OKCONTROL = win().feq("?OK");
@@ -100,6 +109,7 @@ class TestDialog : public pf::WindowController {
   pf::Answer TearDown() override {
     if (auto rc = WindowController::TearDown(); rc != pf::Answer::Continue) return rc;
     ++tearDowns;
+    filesOpenedAtTearDown = FILESOPENED;
     return TearDownEnd();
   }
   pf::Answer OnAccepted() override {
@@ -149,6 +159,8 @@ class WindowControllerTest : public ::testing::Test {
     relations.ME = &accessor;
     relations.updates = 0;
     relations.onFile.clear();
+    relations.failOpen = false;
+    relations.closes = 0;
     lastResponse = pf::Response::None;
   }
   void TearDown() override { pf::AppIni.kill(); }
@@ -450,6 +462,25 @@ TEST_F(WindowControllerTest, HighlightSkipsAHiddenOrDisabledEntry) {
 
 // A window that an exception ends tells the user in the stop box, tears down (marker,
 // files, flags) and can be opened again; Abort ends the program.
+TEST_F(WindowControllerTest, AFailedOpenStopsTheWindowAndItsTearDownSeesNoOpenFiles) {
+  for (bool fail : {false, true}) [&] {
+    SCOPED_TRACE(fail ? "open failed" : "opened");
+    relations.failOpen = fail;
+    relations.closes = 0;
+    int filesOpened = -1;
+    driver.start([&filesOpened] {
+      TestDialog d;
+      d.withFiles = true;
+      d.Execute();
+      filesOpened = d.filesOpenedAtTearDown;
+    });
+    EXPECT_EQ(dialogs(), fail ? 0 : 1);
+    if (!fail) driver.closeBox("TestDialog");
+    EXPECT_EQ(filesOpened, fail ? 0 : 1);
+    EXPECT_EQ(relations.closes, 1) << "what was opened is closed all the same";
+  }();
+}
+
 TEST_F(WindowControllerTest, ExceptionEndsTheThreadAndReleasesTheWindow) {
   struct Case {
     const char* failAt;
