@@ -113,7 +113,10 @@ class CsvWindow : public pf::ReportController {
     // Each export replaces the last one whole, never appends to it: the lines go to a new
     // file that takes the old one's place when it is closed.
     if (SitesCSV().replaceOnClose() != pf::Err::None) pf::message("Error with " + pf::errorfile());
-    if (SetupFiles({&Relate_SitesCSV()}) != 0 || ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;
+    if (SetupFiles({&Relate_SitesCSV()}) != 0 || ReportOpen(Relate_WSites()) != 0) {
+      process.failed = true;  // nothing was exported, so there is nothing to show
+      return pf::Answer::LeaveLoop;
+    }
     CSV->URL.clear();
     step.StepTextInit(5, 3);
     process.ProcessInit(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), Progress, step,
