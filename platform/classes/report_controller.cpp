@@ -282,7 +282,8 @@ Answer ReportController::ReportTakeCloseEvent() {
   closing_ = true;
   win().setTimer(0);
   if (PROCESS) PROCESS->ProcessEndFrame();
-  // The progress window stays under the maximised preview until the report is closed.
+  // The preview that follows takes the user's eye; the walk has nothing more to show.
+  if (REPORT && PREVIEW && !SKIPPREVIEW) win().setProp(0, Prop::Hide, 1);
   if (!openFailed_ && !previewed_) ReportAskPreview();
   if (REPORT) REPORT->close();
   return Answer::Continue;
