@@ -216,11 +216,15 @@ double textWidthMm(const PageItem& item) {
   return PageRenderer(nullptr, PageRenderer::kPaperPxPerMm).widthMm(item);
 }
 
-QImage renderSpread(const PageSource& doc, int first, int across, int down, int zoom) {
+QImage renderSpread(const PageSource& doc, int first, int across, int down, int zoom, double pixelRatio) {
   const double pxPerMm = zoom / 100.0 * 96.0 / 25.4;
   const int gap = 12;
   int pw = static_cast<int>(doc.width * pxPerMm), ph = static_cast<int>(doc.height * pxPerMm);
-  QImage img(gap + across * (pw + gap), gap + down * (ph + gap), QImage::Format_RGB32);
+  const double ratio = pixelRatio > 0 ? pixelRatio : 1.0;
+  QSize size(gap + across * (pw + gap), gap + down * (ph + gap));
+  // As many pixels as the screen has, the painter still working in the screen's points.
+  QImage img((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+  img.setDevicePixelRatio(ratio);
   img.fill(QColor(128, 128, 128));
   QPainter p(&img);
   PageRenderer renderer(&img, pxPerMm);

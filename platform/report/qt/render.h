@@ -86,7 +86,8 @@ double textWidthMm(const PageItem& item);
 void renderPage(QPainter& painter, const ReportPage& page, double pxPerMm);
 
 // Pages from `first` (0-based), `across` by `down`, on a grey ground at `zoom` per cent
-// of their printed size on a 96 dpi screen.
-QImage renderSpread(const PageSource& pages, int first, int across, int down, int zoom);
+// of their printed size on a 96 dpi screen, drawn for a screen of `pixelRatio` device
+// pixels to the point.
+QImage renderSpread(const PageSource& pages, int first, int across, int down, int zoom, double pixelRatio = 1.0);
 
 }  // namespace pf

@@ -81,9 +81,9 @@ class QtReportOutput : public ReportOutput {
       scroll->setGeometry(0, area->y(), client->width(), std::max(1, client->height() - area->y()));
     scroll->raise();
     auto* label = scroll->findChild<QLabel*>("qb_preview_pages");
-    QImage img = renderSpread(doc, first - 1, across, down, zoom);
+    QImage img = renderSpread(doc, first - 1, across, down, zoom, label->devicePixelRatioF());
     label->setPixmap(QPixmap::fromImage(img));
-    label->resize(img.size());
+    label->resize(img.deviceIndependentSize().toSize());
     return true;
   }
 };
