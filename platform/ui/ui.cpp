@@ -55,6 +55,18 @@ bool threadBlocked(int thread) {
   return false;
 }
 
+void showFocusMessage(Window& w) {
+  if (!w.isOpen()) return;
+  const bool ownBar = !w.attrs().statusWidths.empty() && w.kind() != WindowKind::Frame;
+  if (!ownBar && desk().active != w.id()) return;
+  Window* bar = ownBar ? &w : appFrame();
+  if (!bar) return;
+  const Control* c = w.control(w.focus());
+  // A radio button speaks for its option box.
+  if (c && c->msg.empty() && c->kind == Kind::Radio) c = w.control(c->parent);
+  bar->setStatusText(1, c ? c->msg : std::string());
+}
+
 void deskOpened(Window& w) {
   auto& d = desk();
   d.opened.push_back(w.id());
@@ -63,6 +75,7 @@ void deskOpened(Window& w) {
   d.active = w.id();
   if (old && old != w.id())
     if (Window* o = findWindow(old); o && o->isOpen()) postTo(*o, EVENT::LoseFocus);
+  showFocusMessage(w);
   notifyProgram();
 }
 
@@ -80,6 +93,7 @@ void deskClosed(Window& w) {
       d.active = next->id();
       toFront(next->id());
       postTo(*next, EVENT::GainFocus);
+      showFocusMessage(*next);
     }
   }
   notifyProgram();
@@ -98,6 +112,7 @@ void deskActivate(Window& w, bool postEvents) {
       if (Window* o = findWindow(old); o && o->isOpen()) postTo(*o, EVENT::LoseFocus);
       postTo(*target, EVENT::GainFocus);
     }
+    showFocusMessage(*target);
   }
   notifyProgram();
 }

@@ -104,6 +104,9 @@ void deskOpened(Window& w);
 void deskClosed(Window& w);
 void deskActivate(Window& w, bool postEvents);
 void notifyProgram();
+// The first status zone shows the message of the focused control of the active window
+// (blank when it has none): in the window's own status bar, else in the frame's.
+void showFocusMessage(Window& w);
 
 // The frame's close-down round (close_down.cpp). beginCloseDown answers false when no
 // other thread has a window open: the frame closes at once.

@@ -625,7 +625,10 @@ int Window::create(Kind kind, int feq, int parent) {
 
 void Window::destroy(int feq) {
   d_->controls.remove_if([feq](const Control& c) { return c.feq == feq; });
-  if (d_->focus == feq) d_->focus = 0;
+  if (d_->focus == feq) {
+    d_->focus = 0;
+    showFocusMessage(*this);
+  }
   changed(feq, Prop::Type);
 }
 
@@ -909,7 +912,10 @@ void Window::setProp(int feq, Prop p, std::string_view value, int index) {
     case Prop::FontName: c.font.name = v; break;
     case Prop::Icon: c.icon = v; break;
     case Prop::Tip: c.tip = v; break;
-    case Prop::Msg: c.msg = v; break;
+    case Prop::Msg:
+      c.msg = v;
+      if (d.focus == feq) showFocusMessage(*this);
+      break;
     case Prop::Format: {
       ListFormat f = ListFormat::parse(v);
       c.format = std::move(f);
@@ -987,7 +993,10 @@ void Window::setProp(int feq, Prop p, std::int64_t value, int index) {
       if (c.hide == (v != 0)) return;
       c.hide = v != 0;
       // A chosen tab stays chosen when it is hidden (the sheet's choice is the program's).
-      if (c.hide && d.focus == feq) d.focus = 0;
+      if (c.hide && d.focus == feq) {
+        d.focus = 0;
+        showFocusMessage(*this);
+      }
       break;
     }
     case Prop::Disable:
@@ -1060,21 +1069,12 @@ void Window::moveFocus(int to, bool postSelected, int key) {
   auto& d = *d_;
   int from = d.focus;
   if (from == to && !postSelected) return;
-  const Control* old = findc(from);
-  const Control* now = findc(to);
   d.focus = to;
   // An entry left keeps its cursor but nothing stays selected, as a line editor does.
   if (from != to)
     if (Control* left = find(from); left && left->hasEntry()) left->anchor = left->caret;
   changed(to, Prop::Selected);
-  std::string oldMsg = old ? old->msg : std::string();
-  std::string newMsg = now ? now->msg : std::string();
-  if (!newMsg.empty() || !oldMsg.empty()) {
-    if (!d.attrs.statusWidths.empty())
-      setStatusText(1, newMsg);
-    else if (d.attrs.kind == WindowKind::MdiChild)
-      if (Window* f = appFrame()) f->setStatusText(1, newMsg);
-  }
+  showFocusMessage(*this);
   if (postSelected && from != to) {
     Event s;
     s.code = EVENT::Selected;

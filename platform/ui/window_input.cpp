@@ -169,7 +169,10 @@ void Window::runInput(const Event& e) {
         s.selected = choice;
         changed(sheet, Prop::Selected);
         const Control* f = findc(d_->focus);
-        if (f && !shown(*f)) d_->focus = 0;
+        if (f && !shown(*f)) {
+          d_->focus = 0;
+          showFocusMessage(*this);
+        }
         Event n;
         n.code = EVENT::NewSelection;
         n.control = sheet;

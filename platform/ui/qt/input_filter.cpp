@@ -1,5 +1,6 @@
 #include "platform/ui/qt/input_filter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -33,6 +34,25 @@ bool inMenuBar(QObject* o) { return qobject_cast<QMenuBar*>(o) != nullptr; }
 bool InputFilter::eventFilter(QObject* o, QEvent* e) {
   View& v = *v_;
   switch (e->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave: {
+      // A toolbar button's message shows while the mouse is on it; a menu bar's while its
+      // menu title is highlighted, until the mouse leaves a bar with no menu open.
+      const bool enter = e->type() == QEvent::Enter;
+      if (inMenuBar(o)) {
+        if (WindowView* s = v.owner(o, nullptr); s && !enter && !QApplication::activePopupWidget()) v.endHover(s->id);
+        return false;
+      }
+      QVariant f = o->property("qbFeq");
+      if (!f.isValid() || f.toInt() >= 0 || !qobject_cast<QAbstractButton*>(o)) return false;
+      if (WindowView* s = v.owner(o, nullptr)) {
+        if (enter)
+          v.hover(s->id, f.toInt());
+        else
+          v.endHover(s->id);
+      }
+      return false;
+    }
     case QEvent::ShortcutOverride: {
       // Hot keys are the model's to give out (a window's own controls before the frame's), so
       // Qt's own shortcuts for the texts' ampersands never fire in our windows.

@@ -120,6 +120,23 @@ WindowView* View::find(std::uintptr_t id) {
   return it == shown_.end() ? nullptr : it->second.get();
 }
 
+WindowView* View::statusOf(std::uintptr_t id) {
+  if (WindowView* s = find(id); s && !s->zones.empty()) return s;
+  for (auto& [fid, s] : shown_)
+    if (s->kind == WindowKind::Frame && !s->zones.empty()) return s.get();
+  return nullptr;
+}
+
+void View::hover(std::uintptr_t id, int feq) {
+  Window* w = findWindow(id);
+  const Control* c = w ? w->control(feq) : nullptr;
+  if (WindowView* s = statusOf(id); s && c) s->hover(QString::fromStdString(c->msg));
+}
+
+void View::endHover(std::uintptr_t id) {
+  if (WindowView* s = statusOf(id)) s->endHover();
+}
+
 WindowView* View::owner(QObject* o, int* feq) {
   for (QObject* x = o; x; x = x->parent()) {
     QVariant wid = x->property("qbWindow");

@@ -50,6 +50,12 @@ class View : public ViewObserver {
   void openMenu(Window& w, int menuFeq);
 
   WindowView* find(std::uintptr_t id);
+  // The window whose status bar shows the messages of window `id`: its own, or the frame's.
+  WindowView* statusOf(std::uintptr_t id);
+  // The message of control `feq` of window `id` shows while the mouse is on it or while it
+  // is highlighted in a menu; endHover shows the model's text again.
+  void hover(std::uintptr_t id, int feq);
+  void endHover(std::uintptr_t id);
   // The window (and control) a widget belongs to.
   WindowView* owner(QObject* o, int* feq);
   QWidget* frameWidget();

@@ -329,8 +329,26 @@ void WindowView::syncFocus(Window& w) {
     }
 }
 
+void WindowView::hover(const QString& text) {
+  hover_ = text;
+  if (!zones.empty()) zones[0]->setText(text);
+}
+
+void WindowView::endHover() {
+  if (!hover_) return;
+  hover_.reset();
+  if (!zones.empty()) zones[0]->setText(firstZone_);
+}
+
 void WindowView::syncInput(Window& w) {
-  for (std::size_t z = 0; z < zones.size(); ++z) zones[z]->setText(qs(w.statusText(static_cast<int>(z) + 1)));
+  for (std::size_t z = 0; z < zones.size(); ++z) {
+    QString text = qs(w.statusText(static_cast<int>(z) + 1));
+    if (z == 0) {
+      firstZone_ = text;
+      if (hover_) text = *hover_;
+    }
+    zones[z]->setText(text);
+  }
   // Only the top window of a thread with no box open takes input.
   bool input = w.takesInput();
   // The frame's client area holds the MDI children of every thread: each child follows its

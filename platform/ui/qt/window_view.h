@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/qt/controls/control_view.h"
@@ -39,6 +40,10 @@ class WindowView {
   void syncInput(Window& w);
   void syncFocus(Window& w);
   ControlView* control(int feq);
+  // While the mouse is on a toolbar button or a menu item is highlighted, the first zone
+  // shows its message over the model's text; endHover shows the model's again.
+  void hover(const QString& text);
+  void endHover();
 
   std::uintptr_t id = 0;
   WindowKind kind = WindowKind::Plain;
@@ -67,6 +72,8 @@ class WindowView {
 
   View& view_;
   bool shown_ = false;
+  QString firstZone_;               // the model's text of the first zone
+  std::optional<QString> hover_;
 };
 
 }  // namespace pf::qt

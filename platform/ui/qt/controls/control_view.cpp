@@ -1,8 +1,10 @@
 #include "platform/ui/qt/controls/control_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/qt/controls/button_control.h"
@@ -71,6 +73,21 @@ std::unique_ptr<ControlView> ControlView::make(WindowView& win, const Control& c
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) cb->lineEdit()->installEventFilter(theView->filter());
     if (QWidget* f = v->focusTarget(); f && f != w) f->installEventFilter(theView->filter());
     w->show();
+  }
+  if (QAction* a = v->action(); a && !a->isSeparator()) {
+    const std::uintptr_t id = win.id;
+    const int feq = c.feq;
+    QObject::connect(a, &QAction::hovered, [id, feq] {
+      if (theView) theView->hover(id, feq);
+    });
+    // The message stays while the menus are open; another menu of the bar may open in place
+    // of this one.
+    if (auto* m = dynamic_cast<MenuControl*>(v.get()); m && m->menu() && !dynamic_cast<MenuControl*>(win.control(c.parent)))
+      QObject::connect(m->menu(), &QMenu::aboutToHide, m->menu(), [id, menu = m->menu()] {
+        QTimer::singleShot(0, menu, [id] {
+          if (theView && !QApplication::activePopupWidget()) theView->endHover(id);
+        });
+      });
   }
   return v;
 }

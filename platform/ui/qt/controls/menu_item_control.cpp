@@ -1,13 +1,11 @@
 #include "platform/ui/qt/controls/menu_item_control.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenuBar>
 
 #include "platform/ui/qt/controls/menu_control.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/qt_view.h"
-#include "platform/ui/qt/view.h"
 #include "platform/ui/qt/window_view.h"
 
 namespace pf::qt {
@@ -24,11 +22,6 @@ MenuItemControl::MenuItemControl(WindowView& win, const Control& c) : ControlVie
   if (!action_) return;
   QObject::connect(action_, &QAction::triggered, [t = target()] {
     if (Window* m = t()) m->userPress(t.feq);
-  });
-  std::uintptr_t id = win.id;
-  QString msg = qs(c.msg);
-  QObject::connect(action_, &QAction::hovered, [id, msg] {
-    if (WindowView* v = theView ? theView->find(id) : nullptr; v && !v->zones.empty()) v->zones[0]->setText(msg);
   });
 }
 
