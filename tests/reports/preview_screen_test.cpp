@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <cstdio>
@@ -257,6 +259,90 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
   pf::qt::uninstall();
   pf::testing::resetRuntime();
   pf::resetWindowLayer();
+}
+
+// The websites listing on the Qt view, run up to its preview (logon IDs left out). Answers
+// the preview once it is on the screen, nullptr when it did not come.
+pf::Window* listingPreview() {
+  pf::testing::resetRuntime();
+  pf::resetWindowLayer();
+  pf::qt::install(false);
+  pf::qt::installReportOutput();
+  pf::start(
+      [] {
+        if (!HasThreadAccess()) MakeThreadAccess();
+        qb::Rpt_Websites();
+      },
+      50000);
+  pf::qt::pump(3000, [] { return !pf::openDialogs().empty(); });
+  if (pf::openDialogs().empty()) return nullptr;
+  pf::answerDialog(pf::openDialogs()[0]->id, 1);
+  auto shown = [] {
+    pf::Window* p = named("_PreviewWindow_");
+    QWidget* w = p ? pf::qt::widgetFor(p->id()) : nullptr;
+    return w && w->isVisible();
+  };
+  pf::qt::pump(10000, shown);
+  return shown() ? named("_PreviewWindow_") : nullptr;
+}
+
+void leaveView() {
+  pf::qt::uninstallReportOutput();
+  pf::qt::uninstall();
+  pf::testing::resetRuntime();
+  pf::resetWindowLayer();
+}
+
+// The progress window leaves the screen (and the window manager's list) for the preview,
+// whether the walk ended before page 1 was laid out or goes on beneath the preview.
+TEST_F(Screens, TheProgressWindowIsOffTheScreenWhileThePreviewShows) {
+  int argc = 1;
+  char arg0[] = "screens";
+  char* argv[] = {arg0, nullptr};
+  QApplication app(argc, argv);
+  struct Case {
+    const char* road;
+    int sites;
+  } cases[] = {{"one page, previewed when the walk has ended", 5},
+               {"page 1 previewed while the rest is laid out", 200}};
+  int onFile = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    std::vector<Site> sites;
+    for (; onFile < c.sites; ++onFile) sites.push_back({"Website " + std::to_string(1000 + onFile), "http://x", "News"});
+    addSites(sites);
+    pf::Window* preview = listingPreview();
+    pf::Window* progress = named("Rpt_Websites");
+    EXPECT_NE(preview, nullptr);
+    ASSERT_NE(progress, nullptr) << "open beneath the preview until the report ends";
+    QWidget* shown = pf::qt::widgetFor(progress->id());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isVisible());
+    leaveView();
+  }
+}
+
+// On a screen of two device pixels to the point the pages are drawn with twice the pixels,
+// at the same size: sharp, not a picture blown up.
+TEST_F(Screens, PreviewPagesAreDrawnAtTheScreensPixelRatio) {
+  qputenv("QT_SCALE_FACTOR", "2");
+  int argc = 1;
+  char arg0[] = "screens";
+  char* argv[] = {arg0, nullptr};
+  QApplication app(argc, argv);
+  qunsetenv("QT_SCALE_FACTOR");
+  addSites({{"Website 1000", "http://x", "News"}});
+  pf::Window* preview = listingPreview();
+  ASSERT_NE(preview, nullptr);
+  auto* pages = pf::qt::widgetFor(preview->id())->findChild<QLabel*>("qb_preview_pages");
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->devicePixelRatioF(), 2.0);
+  QPixmap drawn = pages->pixmap();
+  EXPECT_EQ(drawn.devicePixelRatio(), 2.0);
+  EXPECT_EQ(drawn.deviceIndependentSize().toSize(), pages->size());
+  // A page of 210 mm or more at 100 per cent on a 96 dpi screen: some 790 points wide.
+  EXPECT_GT(drawn.width(), 2 * 790);
+  leaveView();
 }
 
 }  // namespace

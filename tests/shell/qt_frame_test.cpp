@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QScreen>
 #include <QTest>
@@ -14,6 +19,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "data/globals.h"
@@ -21,6 +28,7 @@
 #include "platform/classes/ini_manager.h"
 #include "platform/os/help_window.h"
 #include "platform/os/program.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/qt/qt_view.h"
 #include "platform/ui/ui.h"
@@ -229,4 +237,85 @@ TEST(QtFrame, AWideFrameKeepsItsToolbarAndItsPictureAcross) {
     int x = strip.width() - 3;
     EXPECT_EQ(strip.pixel(x, y), wall.pixel(x % wall.width(), y % wall.height())) << x << "," << y;
   }
+}
+
+// The frame's first status zone shows the message of the control that has the focus in the
+// active window, and never a message left behind by a window under a form; while the mouse
+// is on a toolbar button, or a menu item is highlighted, that one's message.
+TEST(QtFrame, TheFirstStatusZoneFollowsTheFocusAndTheMouse) {
+  qbtest::TempDir dir;
+  qbtest::QtApp app;
+  qb::installThreadHooks();
+  struct Seen {
+    std::string when;
+    QString want, got;
+  };
+  std::vector<Seen> seen;
+  auto look = [&seen](const std::string& when, const char* want) {
+    QString got = "(no status bar)";
+    if (auto* f = qobject_cast<QMainWindow*>(pf::qt::frameWidget()))
+      if (auto* first = f->statusBar()->findChild<QLabel*>()) got = first->text();
+    seen.push_back({when, want, got});
+  };
+  auto window = [](const char* name) -> pf::Window& {
+    pf::Window* w = qbtest::findByName(name);
+    if (!w) throw std::runtime_error(std::string(name) + " is not open");
+    return *w;
+  };
+  QMenu* fileMenu = nullptr;
+  QAction* printSetup = nullptr;
+  qbtest::runMainProgramWith({
+      [&] {
+        pf::Window& b = window("BrowseWebsites");
+        b.userFocus(b.feq("?CLOSE"));
+      },
+      [&] {
+        look("a button without a message focused", "");
+        pf::Window& b = window("BrowseWebsites");
+        b.userFocus(b.feq("?BROWSE:1"));
+      },
+      [&] {
+        look("the list focused", "Browsing Records");
+        window("BrowseWebsites").userKey(pf::Key::Insert);
+      },
+      [&] {
+        look("the form open on its description", "");
+        pf::Window& f = window("UpdateWebsites");
+        f.userFocus(f.feq("?WEB:TEXTCOLOR:RADIO2"));
+      },
+      [&] {
+        look("a colour of the form's option box focused", "Browse Color (use optional)");
+        pf::Window& f = window("UpdateWebsites");
+        f.userPress(f.feq("?CANCEL"));
+      },
+      [&] {
+        look("the form closed", "Browsing Records");
+        pf::Window& frame = *pf::appFrame();
+        QWidget* button = pf::qt::controlWidget(frame.id(), frame.feq("?LINKSBUT"));
+        ASSERT_NE(button, nullptr);
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(button, &enter);
+        look("the mouse on the Websites button", "Browse Internet Links");
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        look("the mouse off it", "Browsing Records");
+        auto* f = qobject_cast<QMainWindow*>(pf::qt::frameWidget());
+        for (QAction* m : f->menuBar()->actions())
+          if (m->menu() && m->text() == "&File") fileMenu = m->menu();
+        ASSERT_NE(fileMenu, nullptr);
+        for (QAction* a : fileMenu->actions())
+          if (a->text().startsWith("&Print Setup")) printSetup = a;
+        ASSERT_NE(printSetup, nullptr);
+        fileMenu->popup(f->mapToGlobal(QPoint(0, 0)));
+        printSetup->hover();
+        look("Print Setup highlighted", "Setup printer");
+        fileMenu->hide();
+      },
+      [&] {
+        look("the menu closed", "Browsing Records");
+        pf::appFrame()->userClose();
+      },
+  });
+  ASSERT_EQ(seen.size(), 9u);
+  for (const Seen& s : seen) EXPECT_EQ(s.got.toStdString(), s.want.toStdString()) << s.when;
 }
