@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/ui/ui_test_util.h"
@@ -251,6 +253,57 @@ TEST_F(Modality, AChoiceInTheFrameWhileLeavingGoesOnWorking) {
     d.advance(500);
     EXPECT_FALSE(d.programEnded());
     EXPECT_EQ(captions(), (V{"Browse@3", "Browse@2", "Quillbox@1"}));
+  });
+}
+
+// The first zone of the frame's status bar shows the message of the control that has the
+// focus in the active window, whichever thread it is on and whether it is a child of the
+// frame or a window of its own; blank when that control has none.
+TEST_F(Modality, TheFirstStatusZoneFollowsTheFocusOfTheActiveWindow) {
+  pf::registerLayout("Sites", R"(
+window Sites mdi "Sites" size 200,100
+  button ?EDIT "&Edit" at 5,5 size 40,12 msg "Edit the site"
+  button ?CLOSE "&Close" at 50,5 size 40,12
+end
+)");
+  pf::registerLayout("Ask", R"(
+window Ask plain "Ask" size 150,60
+  entry ?NAME at 5,5 size 60,10 msg "Type a name"
+  button ?OK "&OK" at 5,20 size 40,12
+end
+)");
+  auto loop = [](const char* name, const std::function<void(pf::Window&)>& accepted) {
+    pf::Window w(name);
+    w.open();
+    while (w.accept())
+      if (w.event() == pf::EVENT::Accepted) accepted(w);
+  };
+  auto ask = [&] { loop("Ask", [](pf::Window& w) { w.close(); }); };
+  auto sites = [&] { loop("Sites", [&](pf::Window& w) { if (w.field() == w.feq("?EDIT")) ask(); }); };
+  d.run([&] { loop("Frame", [&](pf::Window& w) { if (w.field() == w.feq("?OPENB")) pf::start(sites, 50000); }); }, [&] {
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      const char* zone;
+    } steps[] = {
+        {"a child opens on a control with a message", [&] { d.choose("?OPENB"); }, "Edit the site"},
+        {"a window of its own opens over it", [&] { d.click("?EDIT", "Sites"); }, "Type a name"},
+        {"another thread's window is activated", [&] { d.start([&] { loop("Other", [](pf::Window&) {}); }); }, ""},
+        {"the window of its own is activated again", [&] { d.activate("Ask"); }, "Type a name"},
+        {"the program hides its focused entry",
+         [&] {
+           pf::Window& a = d.window("Ask");
+           a.hide(a.feq("?NAME"));
+           d.idle();
+         },
+         ""},
+        {"it closes", [&] { d.click("?OK", "Ask"); }, "Edit the site"},
+        {"the focus moves to a control without one", [&] { d.focus("?CLOSE", "Sites"); }, ""},
+    };
+    for (const Step& s : steps) {
+      s.act();
+      EXPECT_EQ(d.status(1), s.zone) << s.what;
+    }
   });
 }
 
