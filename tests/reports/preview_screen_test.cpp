@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -48,6 +49,29 @@ int count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The websites listing started on the Qt view, on a fresh window layer that `desk` sets up
+// first (its printers, a PDF to print into). Answers the report's thread.
+int startListing(const std::function<void()>& desk = {}) {
+  pf::testing::resetRuntime();
+  pf::resetWindowLayer();
+  pf::qt::install(false);
+  pf::qt::installReportOutput();
+  if (desk) desk();
+  return pf::start(
+      [] {
+        if (!HasThreadAccess()) MakeThreadAccess();
+        qb::Rpt_Websites();
+      },
+      50000);
+}
+
+void leaveView() {
+  pf::qt::uninstallReportOutput();
+  pf::qt::uninstall();
+  pf::testing::resetRuntime();
+  pf::resetWindowLayer();
+}
+
 TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
   int argc = 1;
   char arg0[] = "screens";
@@ -58,17 +82,7 @@ TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
     sites.push_back({"Website number " + std::to_string(10 + i), "http://www.example" +
                      std::to_string(i) + ".com/index.html", i % 2 ? "News" : "Shops", i});
   addSites(sites);
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
-  pf::qt::install(false);
-  pf::qt::installReportOutput();
-  pf::setPrintToFile(dir.file("report.pdf"));
-  pf::start(
-      [] {
-        if (!HasThreadAccess()) MakeThreadAccess();
-        qb::Rpt_Websites();
-      },
-      50000);
+  startListing([&] { pf::setPrintToFile(dir.file("report.pdf")); });
   pf::qt::pump(3000, [] { return !pf::openDialogs().empty(); });
   ASSERT_FALSE(pf::openDialogs().empty()) << "the options question";
   pf::answerDialog(pf::openDialogs()[0]->id, 2);
@@ -100,10 +114,7 @@ TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
   EXPECT_EQ(count(pdf.str(), "/Type /Page\n") + count(pdf.str(), "/Type /Page\r") +
                 count(pdf.str(), "/Type /Page "),
             2);
-  pf::qt::uninstallReportOutput();
-  pf::qt::uninstall();
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
+  leaveView();
 }
 
 template <class T>
@@ -142,18 +153,8 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
     sites.push_back({"Website number " + std::to_string(10 + i), "http://www.example" +
                      std::to_string(i) + ".com/", "News", i});
   addSites(sites);
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
-  pf::qt::install(false);
-  pf::qt::installReportOutput();
-  pf::setDesktopPrinters({});
+  int thread = startListing([] { pf::setDesktopPrinters({}); });
   const std::string pdf = dir.file("report.pdf");
-  int thread = pf::start(
-      [] {
-        if (!HasThreadAccess()) MakeThreadAccess();
-        qb::Rpt_Websites();
-      },
-      50000);
   pf::qt::pump(3000, [] { return !pf::openDialogs().empty(); });
   ASSERT_FALSE(pf::openDialogs().empty()) << "the options question";
   pf::answerDialog(pf::openDialogs()[0]->id, 1);
@@ -199,10 +200,7 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
     EXPECT_NE(page1.find(text), std::string::npos) << page1;
   }
   EXPECT_EQ(page1.find("Page 2"), std::string::npos);
-  pf::qt::uninstallReportOutput();
-  pf::qt::uninstall();
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
+  leaveView();
 }
 
 // A long print goes out in slices under a progress window; Cancel stops it, leaves no job
@@ -217,18 +215,8 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
     sites.push_back({"Website number " + std::to_string(10000 + i), "http://www.example.com/" +
                      std::to_string(i), "News", i});
   addSites(sites);
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
-  pf::qt::install(false);
-  pf::qt::installReportOutput();
   const std::string pdf = dir.file("report.pdf");
-  pf::setPrintToFile(pdf);
-  int thread = pf::start(
-      [] {
-        if (!HasThreadAccess()) MakeThreadAccess();
-        qb::Rpt_Websites();
-      },
-      50000);
+  int thread = startListing([&] { pf::setPrintToFile(pdf); });
   pf::qt::pump(2000, [] { return !pf::openDialogs().empty(); });
   ASSERT_FALSE(pf::openDialogs().empty()) << "the options question";
   pf::answerDialog(pf::openDialogs()[0]->id, 1);
@@ -255,25 +243,13 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
   EXPECT_FALSE(pf::threadAlive(thread));
   EXPECT_TRUE(pf::printJobs().empty());
   EXPECT_FALSE(std::ifstream(pdf).good()) << "the cancelled PDF is removed";
-  pf::qt::uninstallReportOutput();
-  pf::qt::uninstall();
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
+  leaveView();
 }
 
 // The websites listing on the Qt view, run up to its preview (logon IDs left out). Answers
 // the preview once it is on the screen, nullptr when it did not come.
 pf::Window* listingPreview() {
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
-  pf::qt::install(false);
-  pf::qt::installReportOutput();
-  pf::start(
-      [] {
-        if (!HasThreadAccess()) MakeThreadAccess();
-        qb::Rpt_Websites();
-      },
-      50000);
+  startListing();
   pf::qt::pump(3000, [] { return !pf::openDialogs().empty(); });
   if (pf::openDialogs().empty()) return nullptr;
   pf::answerDialog(pf::openDialogs()[0]->id, 1);
@@ -284,13 +260,6 @@ pf::Window* listingPreview() {
   };
   pf::qt::pump(10000, shown);
   return shown() ? named("_PreviewWindow_") : nullptr;
-}
-
-void leaveView() {
-  pf::qt::uninstallReportOutput();
-  pf::qt::uninstall();
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
 }
 
 // The progress window leaves the screen (and the window manager's list) for the preview,

@@ -262,17 +262,17 @@ TEST(QtFrame, TheFirstStatusZoneFollowsTheFocusAndTheMouse) {
     if (!w) throw std::runtime_error(std::string(name) + " is not open");
     return *w;
   };
+  auto focus = [&window](const char* name, const char* control) {
+    pf::Window& w = window(name);
+    w.userFocus(w.feq(control));
+  };
   QMenu* fileMenu = nullptr;
   QAction* printSetup = nullptr;
   qbtest::runMainProgramWith({
-      [&] {
-        pf::Window& b = window("BrowseWebsites");
-        b.userFocus(b.feq("?CLOSE"));
-      },
+      [&] { focus("BrowseWebsites", "?CLOSE"); },
       [&] {
         look("a button without a message focused", "");
-        pf::Window& b = window("BrowseWebsites");
-        b.userFocus(b.feq("?BROWSE:1"));
+        focus("BrowseWebsites", "?BROWSE:1");
       },
       [&] {
         look("the list focused", "Browsing Records");
@@ -280,8 +280,7 @@ TEST(QtFrame, TheFirstStatusZoneFollowsTheFocusAndTheMouse) {
       },
       [&] {
         look("the form open on its description", "");
-        pf::Window& f = window("UpdateWebsites");
-        f.userFocus(f.feq("?WEB:TEXTCOLOR:RADIO2"));
+        focus("UpdateWebsites", "?WEB:TEXTCOLOR:RADIO2");
       },
       [&] {
         look("a colour of the form's option box focused", "Browse Color (use optional)");
