@@ -1,5 +1,5 @@
 // Dialog units of a window, from its font as the layouts were measured: x a quarter of the
-// mean advance of the letters A-Z and a-z, y an eighth of the font's height.
+// mean advance of the letters A-Z and a-z, y an eighth of the font's line height.
 #pragma once
 
 #include <QFont>
@@ -22,5 +22,10 @@ struct Units {
 };
 
 Units unitsOf(const QFont& f);
+
+// The pixel rows a line of the font covers, its descenders included: the ascent and the
+// descent each rounded up, as the layouts' fonts were measured. QFontMetrics::height()
+// rounds them to the nearest pixel and so loses the lowest row of a "g".
+int lineHeight(const QFont& f);
 
 }  // namespace pf::qt

@@ -57,7 +57,9 @@ WindowView::WindowView(View& view, Window& w) : view_(view) {
       auto* lay = new QVBoxLayout(t);
       lay->setContentsMargins(0, 0, 0, 0);
       lay->setSpacing(0);
-      lay->addWidget(client, 1);
+      // A window the user cannot size may be wider than its client (for its caption): the
+      // client stays in the middle.
+      lay->addWidget(client, 1, a.resizable ? Qt::Alignment() : Qt::AlignHCenter);
       top = t;
     }
     QPixmap wall = picture(a.wallpaper);
@@ -191,6 +193,7 @@ void WindowView::placePlain(Window& w) {
   if (strip) s.rheight() += strip->height();
   if (status) s.rheight() += status->sizeHint().height();
   top->resize(s);
+  s = top->size();
   if (a.x >= 0 && a.y >= 0) {
     top->move(u.px(a.x), u.py(a.y));
     return;
@@ -261,6 +264,20 @@ void WindowView::fitSubWindow() {
   sub->resize(client->width() + 2 * fw, client->height() + th + fw);
 }
 
+// Window managers draw a caption in a bold face beside the window's icon and three buttons,
+// whatever buttons the window asks for, and cut what does not fit: a window of its own that
+// the user cannot size is made wide enough for its whole caption. It is as large as its client
+// otherwise (a window manager must not offer to size it).
+void WindowView::fitCaption(const WindowAttrs& a) {
+  if (kind != WindowKind::Plain || a.resizable || !top->layout()) return;
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  int bar = top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top);
+  QSize want = top->layout()->sizeHint();
+  want.setWidth(std::max(want.width(), QFontMetrics(bold).horizontalAdvance(qs(a.caption)) + 5 * bar));
+  if (top->minimumSize() != want || top->maximumSize() != want) top->setFixedSize(want);
+}
+
 void WindowView::sync(Window& w) {
   const WindowAttrs& a = w.attrs();
   top->setWindowTitle(qs(a.caption));
@@ -304,6 +321,7 @@ void WindowView::sync(Window& w) {
     if (sub) fitSubWindow();
     if (a.x >= 0 && a.y >= 0) top->move(u.px(a.x), u.py(a.y));
   }
+  fitCaption(a);
   bool hidden = w.propInt(0, Prop::Hide) != 0;
   if (shown_ && hidden && top->isVisible()) top->hide();
   else if (shown_ && !hidden && !top->isVisible()) show(w);

@@ -68,6 +68,7 @@ class WindowView {
   void fitSubWindow();
   void keepInside(Window& w);
   void placePlain(Window& w);
+  void fitCaption(const WindowAttrs& a);
   QRect room() const;
 
   View& view_;

@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "platform/ui/keys.h"
 #include "platform/ui/qt/convert.h"
+#include "platform/ui/qt/dialog_units.h"
 #include "platform/ui/qt/key_codes.h"
 
 namespace pf::qt {
@@ -74,6 +77,16 @@ ComboControl::ComboControl(WindowView& win, const Control& c, QWidget* parent) :
 
 void ComboControl::syncContent(Window& w, const Control& c) {
   auto* cb = static_cast<QComboBox*>(w_.data());
+  // The designs' combos are as tall as their font needs, whatever height they were drawn
+  // with; the style's frame takes more than theirs did, so the combo grows until its text,
+  // descenders included, is not cut.
+  QStyleOptionComboBox o;
+  o.initFrom(cb);
+  o.editable = cb->isEditable();
+  o.frame = cb->hasFrame();
+  o.subControls = QStyle::SC_All;
+  QRect field = cb->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, cb);
+  if (int short_ = lineHeight(cb->font()) - field.height(); short_ > 0) cb->resize(cb->width(), cb->height() + short_);
   QStringList items;
   for (int r = 1; r <= static_cast<int>(c.rows.size()); ++r) items << qs(w.cellText(c.feq, r, 1));
   QStringList now;

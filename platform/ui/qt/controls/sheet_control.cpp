@@ -5,16 +5,40 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "platform/ui/qt/dialog_units.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/qt/window_view.h"
 
 namespace pf::qt {
+namespace {
+
+// Tabs as tall as the designs' were: a line of text and three pixels above and below it.
+// The style's own are taller, and the page under them would start below the first row of
+// the controls placed on it.
+class SheetTabs : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize s = QTabBar::tabSizeHint(index);
+    s.setHeight(lineHeight(font()) + 6);
+    return s;
+  }
+  QSize minimumTabSizeHint(int index) const override {
+    QSize s = QTabBar::minimumTabSizeHint(index);
+    s.setHeight(lineHeight(font()) + 6);
+    return s;
+  }
+};
+
+}  // namespace
 
 SheetControl::SheetControl(WindowView& win, const Control& c, QWidget* parent) : ControlView(win, c) {
   auto* holder = new QWidget(parent);
   page_ = new QFrame(holder);
   page_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-  tabs_ = new QTabBar(holder);
+  tabs_ = new SheetTabs(holder);
   tabs_->setDrawBase(false);
   tabs_->setExpanding(false);   // tabs as wide as their texts, as designed
   // A window's wallpaper brush would fill the tabs black.
