@@ -6,6 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,11 +18,15 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QToolButton>
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -202,8 +210,18 @@ std::string name(const pf::Window& w, int feq) {
   return c && !c->name.empty() ? c->name : "control " + std::to_string(feq);
 }
 
-// Opens `layout` on a thread of its own and returns the faults seen in it.
-std::vector<std::string> faultsOf(const std::string& layout) {
+// A window as it stands on the screen.
+struct Shown {
+  const std::string& layout;
+  pf::Window& w;
+  QWidget* top;
+  QWidget* client;
+};
+using Check = std::function<void(const Shown&, std::vector<std::string>& faults)>;
+
+// Opens `layout` on a thread of its own and returns the faults `check` sees in it, as it
+// opens and again once the program has set its run-time texts and shown its later controls.
+std::vector<std::string> faultsOf(const std::string& layout, const Check& checkShown) {
   std::vector<std::string> faults;
   pf::Window* model = nullptr;
   bool done = false;
@@ -228,30 +246,7 @@ std::vector<std::string> faultsOf(const std::string& layout) {
       if (auto* cw = qobject_cast<QWidget*>(o); cw && cw->property("qbWindow").isValid()) client = cw;
   }
 
-  auto check = [&] {
-    std::vector<Drawn> texts = textsOf(w, client);
-    std::vector<QString> captions{QString::fromStdString(w.caption())};
-    for (auto [it, end] = kRunTimeTexts.equal_range(layout); it != end; ++it)
-      if (it->second.first.empty()) captions.push_back(QString::fromStdString(it->second.second));
-    if (w.kind() != pf::WindowKind::Frame)
-      for (const QString& t : captions)
-        if (!t.trimmed().isEmpty()) texts.push_back(caption(top, std::max(top->width(), client->width()), t));
-    auto blocks = obstacles(w, client);
-    for (const Drawn& d : texts) {
-      std::string where = layout + " " + (d.feq ? name(w, d.feq) : d.what) + " \"" + d.text.toStdString() + "\"";
-      if (d.what.find(" tab") != std::string::npos || d.what.find(" caption") != std::string::npos)
-        where = layout + " " + d.what + " \"" + d.text.toStdString() + "\"";
-      if (d.needed > d.room + 1)
-        faults.push_back(where + " needs " + std::to_string(d.needed) + " px, has " + std::to_string(d.room));
-      if (d.at.isEmpty() || (d.feq && !w.visible(d.feq))) continue;
-      for (const auto& [feq, r] : blocks) {
-        if (feq == d.feq) continue;
-        QRect overlap = d.at.intersected(r);
-        if (overlap.width() > 1 && overlap.height() > 1)
-          faults.push_back(where + " runs over " + name(w, feq));
-      }
-    }
-  };
+  auto check = [&] { checkShown(Shown{layout, w, top, client}, faults); };
   check();
   // Texts the program sets while the window is open, and controls it shows.
   bool changed = false;
@@ -273,28 +268,232 @@ std::vector<std::string> faultsOf(const std::string& layout) {
   return faults;
 }
 
-TEST(LayoutsFit, EveryTextHasRoomAndStaysOffOtherControls) {
-  app();
-  qbtest::TempDir dir;
-  pf::testing::resetRuntime();
-  pf::resetWindowLayer();
-  pf::qt::install(false);
-  ASSERT_EQ(QFontInfo(QFont("Liberation Sans")).family(), "Liberation Sans")
-      << "the layouts are measured in Liberation Sans (Debian's fonts-liberation2; tools/setup)";
-
-  // The frame first: MDI children open inside it.
-  pf::Window* frame = nullptr;
-  pf::start([&] {
-    pf::Window f("Main");
-    f.open();
-    frame = &f;
-    while (f.accept()) {
+// No text is wider than its room or runs over another control.
+void textsFit(const Shown& s, std::vector<std::string>& faults) {
+  const std::string& layout = s.layout;
+  pf::Window& w = s.w;
+  QWidget* top = s.top;
+  QWidget* client = s.client;
+  std::vector<Drawn> texts = textsOf(w, client);
+  std::vector<QString> captions{QString::fromStdString(w.caption())};
+  for (auto [it, end] = kRunTimeTexts.equal_range(layout); it != end; ++it)
+    if (it->second.first.empty()) captions.push_back(QString::fromStdString(it->second.second));
+  if (w.kind() != pf::WindowKind::Frame)
+    for (const QString& t : captions)
+      if (!t.trimmed().isEmpty()) texts.push_back(caption(top, std::max(top->width(), client->width()), t));
+  auto blocks = obstacles(w, client);
+  for (const Drawn& d : texts) {
+    std::string where = layout + " " + (d.feq ? name(w, d.feq) : d.what) + " \"" + d.text.toStdString() + "\"";
+    if (d.what.find(" tab") != std::string::npos || d.what.find(" caption") != std::string::npos)
+      where = layout + " " + d.what + " \"" + d.text.toStdString() + "\"";
+    if (d.needed > d.room + 1)
+      faults.push_back(where + " needs " + std::to_string(d.needed) + " px, has " + std::to_string(d.room));
+    if (d.at.isEmpty() || (d.feq && !w.visible(d.feq))) continue;
+    for (const auto& [feq, r] : blocks) {
+      if (feq == d.feq) continue;
+      QRect overlap = d.at.intersected(r);
+      if (overlap.width() > 1 && overlap.height() > 1)
+        faults.push_back(where + " runs over " + name(w, feq));
     }
-    frame = nullptr;
-  }, 50000);
-  pf::qt::pump(3000, [&] { return pf::qt::frameWidget() && pf::qt::frameWidget()->isVisible(); });
-  ASSERT_NE(frame, nullptr);
+  }
+}
 
+// The rows a line of the font covers, its descenders included (ascent and descent rounded up).
+int lineRows(const QFont& f) {
+  QFontMetricsF fm(f);
+  return static_cast<int>(std::ceil(fm.ascent() - 0.01) + std::ceil(fm.descent() - 0.01));
+}
+
+// The height an entry or combo draws its text in.
+int textRoom(QWidget* wd) {
+  if (auto* cb = qobject_cast<QComboBox*>(wd)) {
+    if (cb->lineEdit()) return textRoom(cb->lineEdit());
+    QStyleOptionComboBox o;
+    o.initFrom(cb);
+    o.editable = false;
+    o.frame = cb->hasFrame();
+    o.subControls = QStyle::SC_All;
+    return cb->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, cb).height();
+  }
+  auto* e = qobject_cast<QLineEdit*>(wd);
+  if (!e) return -1;
+  QStyleOptionFrame o;
+  o.initFrom(e);
+  o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+  o.state |= QStyle::State_Sunken;
+  QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+  return r.marginsRemoved(e->textMargins()).height();
+}
+
+// A line of text with descenders ("Learning") fits the height of every entry and combo.
+void descendersFit(const Shown& s, std::vector<std::string>& faults) {
+  for (const pf::Control& c : s.w.controls()) {
+    if (!pf::kindIs(&c, {pf::Kind::Entry, pf::Kind::Combo, pf::Kind::DropCombo, pf::Kind::DropList}) ||
+        !s.w.visible(c.feq))
+      continue;
+    QWidget* wd = pf::qt::controlWidget(s.w.id(), c.feq);
+    int room = wd ? textRoom(wd) : -1, need = wd ? lineRows(wd->font()) : 0;
+    if (room < need)
+      faults.push_back(s.layout + " " + name(s.w, c.feq) + " draws its text in " + std::to_string(room) +
+                       " px, a line with descenders needs " + std::to_string(need));
+  }
+}
+
+// What a widget paints itself (no background), where it is opaque.
+QImage inkOf(QWidget* wd) {
+  QImage img(wd->size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  wd->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+  return img;
+}
+bool inked(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) >= 128; }
+
+// The first row of a frame's top line: a run of ink near the right end (captions and tabs
+// stand at the left).
+int frameTop(const QImage& img) {
+  int from = img.width() - 16, to = img.width() - 6;
+  for (int y = 0; y < img.height() && from >= 0; ++y) {
+    bool line = true;
+    for (int x = from; x < to && line; ++x) line = inked(img, x, y);
+    if (line) return y;
+  }
+  return -1;
+}
+
+// Each member sits inside the container's frame: below the top line and clear of every line
+// and of the caption the container draws.
+void membersInside(const Shown& s, const pf::Control& box, QWidget* boxWidget, const std::vector<int>& members,
+                   std::vector<std::string>& faults) {
+  QImage ink = inkOf(boxWidget);
+  int top = frameTop(ink);
+  std::string what = s.layout + " " + name(s.w, box.feq);
+  if (top < 0) {
+    faults.push_back(what + " draws no frame");
+    return;
+  }
+  for (int feq : members) {
+    QWidget* wd = pf::qt::controlWidget(s.w.id(), feq);
+    if (!wd || !s.w.visible(feq)) continue;
+    if (s.w.control(feq)->kind == pf::Kind::List) wd = wd->parentWidget();
+    QRect r(wd->mapTo(s.client, QPoint(0, 0)) - boxWidget->mapTo(s.client, QPoint(0, 0)), wd->size());
+    if (r.top() <= top) {
+      faults.push_back(what + ": " + name(s.w, feq) + " starts at row " + std::to_string(r.top()) +
+                       ", on or above the frame's top line at " + std::to_string(top));
+      continue;
+    }
+    // A control's outermost pixels may meet the frame where dialog units round.
+    QRect in = r.adjusted(1, 1, -1, -1).intersected(ink.rect());
+    bool over = in != r.adjusted(1, 1, -1, -1);
+    for (int y = in.top(); y <= in.bottom() && !over; ++y)
+      for (int x = in.left(); x <= in.right() && !over; ++x) over = inked(ink, x, y);
+    if (over) faults.push_back(what + ": " + name(s.w, feq) + " lies on the frame or its caption");
+  }
+}
+
+bool within(const pf::Control& c, const pf::Control& box) {
+  return c.x >= box.x && c.y >= box.y && c.x + c.w <= box.x + box.w && c.y + c.h <= box.y + box.h;
+}
+
+// The controls drawn inside a group's rectangle are inside its frame, below its caption;
+// those on a sheet's tabs are inside the sheet's page.
+void membersInsideFrames(const Shown& s, std::vector<std::string>& faults) {
+  using pf::Kind;
+  for (const pf::Control& box : s.w.controls()) {
+    QWidget* bw = pf::qt::controlWidget(s.w.id(), box.feq);
+    if (!bw || !s.w.visible(box.feq)) continue;
+    std::vector<int> members;
+    if (qobject_cast<QGroupBox*>(bw)) {
+      for (const pf::Control& c : s.w.controls())
+        if (c.feq != box.feq && within(c, box) && !pf::kindIs(&c, {Kind::Option, Kind::Tab}) &&
+            !(c.kind == Kind::Group && !within(box, c)))
+          members.push_back(c.feq);
+    } else if (box.kind == Kind::Sheet) {
+      for (const pf::Control& c : s.w.controls()) {
+        const pf::Control* p = s.w.control(c.parent);
+        while (p && p->kind != Kind::Tab) p = s.w.control(p->parent);
+        if (p && p->parent == box.feq && c.kind != Kind::Option) members.push_back(c.feq);
+      }
+    } else {
+      continue;
+    }
+    membersInside(s, box, bw, members, faults);
+  }
+}
+
+// A window of its own (drawn by the window manager) is wide enough for its whole caption in a
+// title bar: the caption in bold beside an icon and three buttons, each as wide as the bar is
+// tall, with half a bar of margin at either end of the caption.
+void captionsShowWhole(const Shown& s, std::vector<std::string>& faults) {
+  if (s.w.kind() != pf::WindowKind::Plain || s.w.attrs().resizable) return;
+  std::vector<std::string> captions{s.w.caption()};
+  for (auto [it, end] = kRunTimeTexts.equal_range(s.layout); it != end; ++it)
+    if (it->second.first.empty()) captions.push_back(it->second.second);
+  std::string was = s.w.caption();
+  for (const std::string& text : captions) {
+    s.w.setCaption(text);
+    pf::qt::pump(1000, [&] { return s.top->windowTitle() == QString::fromStdString(text); });
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    int bar = s.top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, s.top);
+    int need = QFontMetrics(bold).horizontalAdvance(QString::fromStdString(text)) + 4 * bar + bar;
+    if (s.top->width() < need)
+      faults.push_back(s.layout + " \"" + text + "\" needs a window " + std::to_string(need) + " px wide, has " +
+                       std::to_string(s.top->width()));
+  }
+  s.w.setCaption(was);
+}
+
+// Every window opened in the Qt view over the frame (MDI children open inside it).
+class LayoutsFit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    pf::testing::resetRuntime();
+    pf::resetWindowLayer();
+    pf::qt::install(false);
+    ASSERT_EQ(QFontInfo(QFont("Liberation Sans")).family(), "Liberation Sans")
+        << "the layouts are measured in Liberation Sans (Debian's fonts-liberation2; tools/setup)";
+    pf::start([this] {
+      pf::Window f("Main");
+      f.open();
+      frame = &f;
+      while (f.accept()) {
+      }
+      frame = nullptr;
+    }, 50000);
+    pf::qt::pump(3000, [] { return pf::qt::frameWidget() && pf::qt::frameWidget()->isVisible(); });
+    ASSERT_NE(frame, nullptr);
+  }
+
+  void TearDown() override {
+    if (frame) frame->userClose();
+    pf::qt::pump(2000, [] { return pf::qt::frameWidget() == nullptr; });
+    pf::endAllThreads();
+    pf::qt::uninstall();
+    pf::resetWindowLayer();
+    pf::testing::resetRuntime();
+  }
+
+  // The faults `check` finds in every window but the frame.
+  static std::vector<std::string> inEveryWindow(const Check& check) {
+    std::vector<std::string> faults;
+    for (const std::string& layout : pf::layoutNames())
+      if (layout != "Main")
+        for (const std::string& f : faultsOf(layout, check)) faults.push_back(f);
+    return faults;
+  }
+
+  static std::string listed(const std::vector<std::string>& faults) {
+    std::string all;
+    for (const auto& f : faults) all += "\n  " + f;
+    return all;
+  }
+
+  qbtest::TempDir dir;
+  pf::Window* frame = nullptr;
+};
+
+TEST_F(LayoutsFit, EveryTextHasRoomAndStaysOffOtherControls) {
   std::vector<std::string> faults;
   {
     QWidget* strip = pf::qt::controlWidget(frame->id(), frame->feq("?LINKSBUT"))->parentWidget();
@@ -304,20 +503,23 @@ TEST(LayoutsFit, EveryTextHasRoomAndStaysOffOtherControls) {
     for (const Drawn& d : textsOf(*frame, strip))
       if (d.needed > d.room + 1) faults.push_back("Main " + name(*frame, d.feq) + " needs more room");
   }
-  for (const std::string& layout : pf::layoutNames()) {
-    if (layout == "Main") continue;
-    for (const std::string& f : faultsOf(layout)) faults.push_back(f);
-  }
-  std::string all;
-  for (const auto& f : faults) all += "\n  " + f;
-  EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not fit:" << all;
+  for (const std::string& f : inEveryWindow(textsFit)) faults.push_back(f);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not fit:" << listed(faults);
+}
 
-  frame->userClose();
-  pf::qt::pump(2000, [] { return pf::qt::frameWidget() == nullptr; });
-  pf::endAllThreads();
-  pf::qt::uninstall();
-  pf::resetWindowLayer();
-  pf::testing::resetRuntime();
+TEST_F(LayoutsFit, EveryEntryAndComboHasRoomForDescenders) {
+  std::vector<std::string> faults = inEveryWindow(descendersFit);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " entries and combos cut their text:" << listed(faults);
+}
+
+TEST_F(LayoutsFit, GroupAndSheetMembersSitInsideTheFrameBelowTheCaption) {
+  std::vector<std::string> faults = inEveryWindow(membersInsideFrames);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " controls stray onto a frame:" << listed(faults);
+}
+
+TEST_F(LayoutsFit, AFixedWindowIsWideEnoughForItsWholeCaption) {
+  std::vector<std::string> faults = inEveryWindow(captionsShowWhole);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " captions are cut:" << listed(faults);
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ struct Units {
   int py(int du) const { return static_cast<int>(du * y + 0.5); }
   int dx(int px) const { return static_cast<int>(px / x + 0.5); }
   int dy(int py) const { return static_cast<int>(py / y + 0.5); }
+  // Edges are converted, not sizes, so that controls designed edge to edge stay so.
   QRect rect(const Control& c) const {
-    return QRect(px(c.x), py(c.y), std::max(1, px(c.w)), std::max(1, py(c.h)));
+    return QRect(px(c.x), py(c.y), std::max(1, px(c.x + c.w) - px(c.x)), std::max(1, py(c.y + c.h) - py(c.y)));
   }
 };
 
