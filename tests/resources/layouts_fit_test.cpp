@@ -339,14 +339,14 @@ void descendersFit(const Shown& s, std::vector<std::string>& faults) {
   }
 }
 
-// What a widget paints itself (no background), where it is opaque.
+// What a widget paints itself (no background). Styles draw lines in translucent colours.
 QImage inkOf(QWidget* wd) {
   QImage img(wd->size(), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   wd->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
   return img;
 }
-bool inked(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) >= 128; }
+bool inked(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) >= 24; }
 
 // The first row of a frame's top line: a run of ink near the right end (captions and tabs
 // stand at the left).
