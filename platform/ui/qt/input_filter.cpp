@@ -210,15 +210,10 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
           for (auto& [id, x] : v.shown())
             if (x->sub == sub)
               if (Window* child = findWindow(id); child && child->isOpen()) {
-                child->userActivate();
+                v.userActivated(*child);
                 return false;
               }
-      if (Window* w = findWindow(s->id)) {
-        w->userActivate();
-        // A window held by another of its thread (the frame under a dialog of its own
-        // thread): the one that holds it comes to the front and takes the keyboard.
-        if (activeWindow() != w) v.activateAgain();
-      }
+      if (Window* w = findWindow(s->id)) v.userActivated(*w);
       return false;
     }
     default:

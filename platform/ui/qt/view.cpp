@@ -176,19 +176,43 @@ void View::create(Window& w) {
   raw->show(w);
 }
 
-// The model's active window to the front with the keyboard in it.
+void View::userActivated(Window& w) {
+  w.userActivate();
+  if (activeWindow() != &w) {
+    activeSeen_ = 0;
+    schedule();
+  }
+}
+
+// The newest box shown for a program thread, or nullptr.
+QWidget* View::boxOf(int thread) {
+  for (Dialog* d : openDialogs())
+    if (d->thread == thread)
+      if (auto it = dialogs_.find(d->id); it != dialogs_.end() && it->second && it->second->isVisible())
+        return it->second;
+  return nullptr;
+}
+
+// The model's active window to the front with the keyboard in it, or in the box its thread
+// waits on.
 void View::activate(std::uintptr_t id) {
   WindowView* s = find(id);
-  if (!s || !s->top || !s->client) return;
+  Window* w = findWindow(id);
+  if (!s || !s->top || !s->client || !w) return;
+  QWidget* keyboard = boxOf(w->thread());
   if (s->sub) {
     if (QMdiArea* area = s->sub->mdiArea()) area->setActiveSubWindow(s->sub);
-    if (QWidget* frame = frameWidget(); frame && !frame->isActiveWindow()) frame->activateWindow();
+    if (!keyboard) keyboard = frameWidget();
   } else {
     s->top->raise();
-    s->top->activateWindow();
+    if (!keyboard) keyboard = s->top;
+  }
+  if (keyboard && !keyboard->isActiveWindow()) {
+    if (keyboard != frameWidget()) keyboard->raise();
+    keyboard->activateWindow();
   }
   s->focusSeen = -1;
-  if (Window* w = findWindow(id)) s->sync(*w);
+  s->sync(*w);
 }
 
 void View::syncDialogs() {

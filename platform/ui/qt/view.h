@@ -38,12 +38,10 @@ class View : public ViewObserver {
   void schedule();
   void sync();
   void arrange(MdiArrangement how);
-  // The model's active window is brought to the front again at the next sync (the user
-  // activated a window that another window of its thread holds).
-  void activateAgain() {
-    activeSeen_ = 0;
-    schedule();
-  }
+  // The user (or the window manager) brought `w` forward. The model says which window is
+  // active: when another window of its thread holds `w` (a form over its browse, a box),
+  // that one comes to the front again at the next sync.
+  void userActivated(Window& w);
 
   // Opens a menu of the menu bar `w` uses (its own, or the frame's for an MDI child): the
   // menu `menuFeq`, or the first one that can open when it is 0.
@@ -69,6 +67,7 @@ class View : public ViewObserver {
  private:
   void create(Window& w);
   void activate(std::uintptr_t id);
+  QWidget* boxOf(int thread);
   void syncDialogs();
 
   std::map<std::uintptr_t, std::unique_ptr<WindowView>> shown_;

@@ -40,7 +40,7 @@ WindowView::WindowView(View& view, Window& w) : view_(view) {
       if (view.syncing() || !s) return;
       for (auto& [wid, x] : view.shown())
         if (x->sub == s)
-          if (Window* m = findWindow(wid)) m->userActivate();
+          if (Window* m = findWindow(wid)) view.userActivated(*m);
     });
   } else {
     client = new QWidget();

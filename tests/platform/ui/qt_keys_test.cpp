@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -72,6 +74,15 @@ window KeysChild mdi "Keys child" size 260,150
 end
 )";
 
+// A window the form opens over itself on its own thread, as the website form opens over
+// its browse.
+const char* kInner = R"(
+window KeysInner mdi "Keys inner" size 200,80
+  entry ?LOC:INNER at 10,10 size 100,11 picture "@s20"
+  button ?CLOSE "Clo&se" at 10,40 size 40,14
+end
+)";
+
 QApplication& app() { return qbtest::qtApp(); }
 
 pf::Window* named(const std::string& name) {
@@ -109,6 +120,7 @@ class QtKeys : public ::testing::Test {
     pf::resetWindowLayer();
     pf::registerLayout("KeysFrame", kFrame);
     pf::registerLayout("KeysChild", kChild);
+    pf::registerLayout("KeysInner", kInner);
     pf::qt::install(false);
     pf::start([this] {
       pf::Window w("KeysFrame");
@@ -142,8 +154,10 @@ class QtKeys : public ::testing::Test {
     w.bind("LOC:ONE", pf::use(one));
     w.bind("LOC:TWO", pf::use(two));
     w.alert(pf::Key::F5);
+    w.alert(pf::Key::F6);
     w.open();
     while (w.accept()) {
+      if (w.event() == pf::EVENT::AlertKey && w.keyCode() == pf::Key::F6) inner();
       // F5 asks as Delete asks "Confirm Delete" in a list: the focus stays where it was.
       if (w.event() == pf::EVENT::AlertKey && w.keyCode() == pf::Key::F5)
         for (auto& ask : asks) answers.push_back(ask());
@@ -156,10 +170,22 @@ class QtKeys : public ::testing::Test {
     }
   }
 
+  void inner() {
+    pf::Window w("KeysInner");
+    w.bind("LOC:INNER", pf::use(three));
+    w.alert(pf::Key::F5);
+    w.open();
+    while (w.accept()) {
+      if (w.event() == pf::EVENT::AlertKey && w.keyCode() == pf::Key::F5)
+        for (auto& ask : asks) answers.push_back(ask());
+      if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?CLOSE")) w.close();
+    }
+  }
+
   std::vector<std::string> seen;
   std::vector<std::function<int()>> asks;
   std::vector<int> answers;
-  pf::String<20> one, two;
+  pf::String<20> one, two, three;
   qbtest::TempDir dir;
 };
 
@@ -299,6 +325,63 @@ TEST_F(QtKeys, BoxesAnswerEnterAndEscAndGiveTheFocusBack) {
   key(Qt::Key_X);
   key(Qt::Key_Tab);
   EXPECT_TRUE(wait([&] { return two.clip() == "x"; }));
+}
+
+// The window under a form of its own thread is greyed; the user clicking it (or the window
+// manager handing the focus to the frame when a box goes) must not bring it over the form:
+// the form stays in front, a box open over the form keeps the keyboard, and afterwards the
+// typing goes into the form.
+TEST_F(QtKeys, AWindowHeldByAFormStaysBehindIt) {
+  struct Case {
+    const char* what;
+    bool box;                          // a box is open over the form meanwhile
+    std::function<void(QWidget*)> act; // brings the held window's frame forward
+  } cases[] = {
+      {"a click on it", false, [](QWidget* held) { QTest::mouseClick(held, Qt::LeftButton, {}, QPoint(held->width() / 2, 4)); }},
+      {"a click on it under a box", true, [](QWidget* held) { QTest::mouseClick(held, Qt::LeftButton, {}, QPoint(held->width() / 2, 4)); }},
+      {"the frame activated under a box", true, [](QWidget*) { pf::qt::frameWidget()->activateWindow(); }},
+  };
+  asks.push_back([] { return pf::message("The website address does not start with: http", "URL OK?"); });
+  pf::Window* child = named("KeysChild");
+  ASSERT_NE(child, nullptr);
+  key(Qt::Key_F6);
+  pf::Window* form = nullptr;
+  ASSERT_TRUE(wait([&] {
+    form = named("KeysInner");
+    return form && pf::activeWindow() == form && QApplication::focusWidget() == widgetOf(form, "?LOC:INNER");
+  }));
+  QWidget* held = pf::qt::widgetFor(child->id());
+  QWidget* front = pf::qt::widgetFor(form->id());
+  auto* area = qobject_cast<QMdiSubWindow*>(front) ? qobject_cast<QMdiSubWindow*>(front)->mdiArea() : nullptr;
+  ASSERT_NE(area, nullptr);
+  auto onTop = [&] {
+    auto stack = area->subWindowList(QMdiArea::StackingOrder);
+    return !stack.isEmpty() && stack.back() == front && area->activeSubWindow() == front;
+  };
+  std::string typed;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    QWidget* box = nullptr;
+    if (k.box) {
+      key(Qt::Key_F5);
+      ASSERT_TRUE(wait([&] { return (box = openBox()) && QApplication::activeWindow() == box; }));
+    }
+    k.act(held);
+    pf::qt::pump(200);
+    EXPECT_TRUE(wait(onTop)) << "the held window came to the front";
+    EXPECT_EQ(pf::activeWindow(), form);
+    if (box) {
+      EXPECT_TRUE(wait([&] { return QApplication::activeWindow() == box; })) << "the box lost the keyboard";
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+      ASSERT_TRUE(wait([&] { return openBox() == nullptr; }));
+    }
+    EXPECT_TRUE(wait([&] { return QApplication::focusWidget() == widgetOf(form, "?LOC:INNER"); }))
+        << "the form's entry did not get the keyboard back";
+    key(Qt::Key_K);
+    typed += "k";
+  }
+  key(Qt::Key_Tab);
+  EXPECT_TRUE(wait([&] { return three.clip() == typed; })) << three.clip();
 }
 
 }  // namespace
