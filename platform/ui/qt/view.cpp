@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -113,6 +114,13 @@ void View::openMenu(Window& w, int menuFeq) {
   if (!open || !open->isVisible() || !open->isEnabled()) return;
   s->top->window()->activateWindow();
   s->menubar->setActiveAction(open);
+  // A menu opened from the keyboard shows its first item highlighted, so Enter chooses it.
+  if (QMenu* m = open->menu(); m && m->isVisible())
+    for (QAction* a : m->actions())
+      if (!a->isSeparator() && a->isVisible() && a->isEnabled()) {
+        m->setActiveAction(a);
+        break;
+      }
 }
 
 WindowView* View::find(std::uintptr_t id) {

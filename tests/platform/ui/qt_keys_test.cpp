@@ -246,7 +246,8 @@ TEST_F(QtKeys, HotKeysReachTheControlTheyName) {
   EXPECT_EQ(prompt->buddy(), prompt);
 }
 
-// F10 and the hot keys open the frame's menus; Enter on an item chooses it and closes the menu.
+// F10 and the hot keys open the frame's menus with the first item highlighted; Enter
+// chooses it and closes the menu.
 TEST_F(QtKeys, MenusOpenFromTheKeyboardAndEnterChooses) {
   struct Case {
     Qt::Key open;
@@ -262,7 +263,6 @@ TEST_F(QtKeys, MenusOpenFromTheKeyboardAndEnterChooses) {
     key(k.open, k.mods);
     ASSERT_TRUE(wait([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
     EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title().toStdString(), k.menu);
-    key(Qt::Key_Down);
     key(Qt::Key_Return);
     wait([&] { return !seen.empty(); });
     EXPECT_EQ(seen, std::vector<std::string>{"frame ?TIDY"});
