@@ -3,8 +3,8 @@
 // frame and its menus, the websites browse on each tab, each form in each mode, the category
 // windows, the search and link dialogs, the report chooser, a report's progress window and
 // preview page (while it grows and complete), printing into a PDF under its progress window
-// (cancelled, then to the end), the maintenance windows, a box of every kind and the help window. For people
-// to look at.
+// (cancelled, then to the end), the maintenance windows, a box of every kind, where the keyboard is after
+// each kind of box, and the help window. For people to look at.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,80 @@ void run(std::size_t i) {
   QTimer::singleShot(50, *poll);
 }
 
+// Where the keyboard is after each kind of box, as the user sees it: the control that gets it
+// back (an entry with the focus colour, the list with its selected row), and the browse's
+// notes pane with a website's notes.
+void focusShots() {
+  auto browse = [] { return byName("BrowseWebsites"); };
+  auto form = [] { return byName("UpdateWebsites"); };
+  // The model's focus is `control` of `window` and Qt's keyboard is in the same widget.
+  auto keyboardIn = [](const char* window, const char* control) {
+    return [window, control] {
+      pf::Window* w = byName(window);
+      if (!w || box() || pf::activeWindow() != w || w->focus() != w->feq(control)) return false;
+      QWidget* f = QApplication::focusWidget();
+      QWidget* c = pf::qt::controlWidget(w->id(), w->feq(control));
+      return f && c && (f == c || c->isAncestorOf(f));
+    };
+  };
+  // Rows are selected one after the other until the pane shows notes.
+  auto row = std::make_shared<int>(0);
+  add("a website with notes", [] {}, [browse, row] {
+    pf::Window* b = browse();
+    if (!b) return true;
+    int list = b->feq("?BROWSE:1");
+    if (!b->text(b->feq("?WEB:SITENOTES")).empty()) return true;
+    if (*row >= b->rowCount(list)) return true;
+    b->userSelectRow(list, ++*row);
+    return false;
+  }, 500);
+  snap("browse-notes");
+
+  add("the list", [browse] {
+    if (pf::Window* b = browse()) b->userFocus(b->feq("?BROWSE:1"));
+  }, keyboardIn("BrowseWebsites", "?BROWSE:1"));
+  add("Delete", [browse] {
+    if (pf::Window* b = browse()) b->userKey(pf::Key::Delete);
+  }, [] { return box() != nullptr; });
+  add("keep it", [] {
+    if (pf::Dialog* d = box()) pf::answerDialog(d->id, static_cast<int>(d->buttons.size()));
+  }, keyboardIn("BrowseWebsites", "?BROWSE:1"));
+  snap("focus-after-confirm-delete");
+
+  // The website form's OK checks stop on a box and put the focus on the entry to fix.
+  add("insert", [] { press("BrowseWebsites", "?INSERT:3"); }, [form] { return form() != nullptr; });
+  add("ok with no description", [] { press("UpdateWebsites", "?OK"); }, [] { return box() != nullptr; });
+  add("ok", [] { answer(1); }, keyboardIn("UpdateWebsites", "?WEB:DESCRIPTION"));
+  snap("focus-after-box-description");
+  add("ok with no address", [form] {
+    if (pf::Window* f = form()) {
+      f->userType(f->feq("?WEB:DESCRIPTION"), "Focus test");
+      f->userPress(f->feq("?OK"));
+    }
+  }, [] { return box() != nullptr; });
+  add("ok", [] { answer(1); }, keyboardIn("UpdateWebsites", "?WEB:WEBADDRESS"));
+  snap("focus-after-box-address");
+  // The frame's calendar and printer set-up, opened over the form: the form's entry has
+  // the keyboard again when they close.
+  add("logon ID", [form] {
+    if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:LOGONID"));
+  }, keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
+  add("calendar", [] { menu("?CALENDAR"); }, [] { return box() != nullptr; });
+  add("cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
+  snap("focus-after-calendar");
+  add("password", [form] {
+    if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:PASSWORD"));
+  }, keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
+  add("print setup", [] { menu("?PRINTSETUP"); }, [] { return box() != nullptr; });
+  add("cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
+  snap("focus-after-print-setup");
+  add("cancel the form", [] { press("UpdateWebsites", "?CANCEL"); }, [form] { return box() != nullptr || !form(); });
+  add("do not save", [] {
+    // "Save Record": Yes, No, Cancel.
+    if (pf::Dialog* d = box()) pf::answerDialog(d->id, 2);
+  }, [form] { return box() == nullptr && !form(); });
+}
+
 void plan() {
   auto rows = [] {
     pf::Window* b = byName("BrowseWebsites");
@@ -254,6 +329,7 @@ void plan() {
   add("keep it", [] {
     if (pf::Dialog* d = box()) pf::answerDialog(d->id, static_cast<int>(d->buttons.size()));
   }, [] { return box() == nullptr; });
+  focusShots();
 
   // Search and the link dialogs.
   add("search", [] { press("BrowseWebsites", "?GISBUSKDAF3"); }, [] { return shown("BuscadorF3"); });
