@@ -4,6 +4,8 @@
 #include "data/dictionary.h"
 #include "maintenance/maintenance.h"
 #include "platform/classes/error_manager.h"
+#include "platform/classes/text_printer.h"
+#include "platform/classes/text_searcher.h"
 #include "platform/classes/text_viewer_window.h"
 #include "platform/core/errors.h"
 #include "platform/core/strings.h"

@@ -5,9 +5,13 @@
 #include <cstdlib>
 
 #include "platform/classes/error_manager.h"
+#include "platform/classes/line_file.h"
+#include "platform/classes/text_printer.h"
+#include "platform/classes/text_searcher.h"
 #include "platform/core/errors.h"
 #include "platform/core/strings.h"
-#include "platform/runtime/message.h"
+#include "platform/ui/binding.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/ui.h"
@@ -18,24 +22,11 @@ namespace {
 
 constexpr int kCharWidth = 4;   // dialog units of an average character
 
-// The viewer's own dialogs; registered on first use so that no program needs to ship them.
-void registerDialogs() {
+// Registered on first use so that no program needs to ship it.
+void registerGotoDialog() {
   static bool done = false;
   if (done) return;
   done = true;
-  registerLayout("TextViewerFind", R"(
-window TextViewerFind plain "Find" size 236,62 center noesc
-  prompt ?FindPrompt "Find What:" at 6,9 size 40,10
-  entry ?FindWhat at 48,8 size 120,11 picture "@s32"
-  check ?MatchCase "Match &Case" at 6,28 size 60,10
-  option ?Direction "&Direction" at 72,22 size 96,30
-    radio ?DirectionUp "&Up" at 80,34 size 34,10 value "Up"
-    radio ?DirectionDown "&Down" at 120,34 size 40,10 value "Down"
-  end
-  button ?Next "&Next" at 178,7 size 50,14 default
-  button ?Cancel "&Cancel" at 178,25 size 50,14
-end
-)");
   registerLayout("TextViewerGoto", R"(
 window TextViewerGoto plain "Goto" size 168,46 center
   prompt ?LinePrompt "&Line No:" at 6,9 size 36,10
@@ -44,27 +35,6 @@ window TextViewerGoto plain "Goto" size 168,46 center
   button ?Cancel "&Cancel" at 110,25 size 50,14
 end
 )");
-  registerLayout("TextViewerPrint", R"(
-window TextViewerPrint plain "Print" size 200,92 center
-  option ?Range "Print Range" at 6,4 size 120,62
-    radio ?RangeAll "&All lines" at 12,16 size 60,10 value "All"
-    radio ?RangeLines "&Lines" at 12,30 size 40,10 value "Lines"
-  end
-  prompt ?FirstPrompt "&From:" at 24,46 size 22,10
-  entry ?FirstLine at 48,45 size 30,11 picture "@s10"
-  prompt ?LastPrompt "&To:" at 82,46 size 14,10
-  entry ?LastLine at 96,45 size 28,11 picture "@s10"
-  check ?Preview "Pre&view" at 12,72 size 60,10
-  button ?Print "&Print" at 136,7 size 56,14 default
-  button ?Setup "&Setup..." at 136,25 size 56,14
-  button ?Cancel "&Cancel" at 136,43 size 56,14
-end
-)");
-}
-
-TextPrintSink& printSink() {
-  static TextPrintSink sink;
-  return sink;
 }
 
 // Tabs to the next multiple of eight, so columns line up in the list.
@@ -85,6 +55,8 @@ std::string expandTabs(const std::string& s) {
   return out;
 }
 
+}  // namespace
+
 std::int64_t parseLineNumber(const std::string& s) {
   std::string t = trim(s);
   if (t.empty() || t.size() > 18) return -1;
@@ -92,149 +64,6 @@ std::int64_t parseLineNumber(const std::string& s) {
     if (c < '0' || c > '9') return -1;
   return std::strtoll(t.c_str(), nullptr, 10);
 }
-
-}  // namespace
-
-// --- LineFile --------------------------------------------------------------------------
-
-LineFile::LineFile() {
-  desc_.label = "ASCIIFile";
-  desc_.prefix = "A1";
-  desc_.driver = Driver::Ascii;
-  desc_.create = false;
-  desc_.recordSize = desc_.bufferSize = sizeof(TEXTLINE);
-  desc_.fields = {FieldDesc{"A1:TEXTLINE", FieldType::String, 0, sizeof(TEXTLINE)}};
-  file_ = std::make_unique<File>(desc_, TEXTLINE.b);
-}
-
-LineFile::~LineFile() {
-  if (file_ && file_->isOpen()) (void)file_->close();  // a file only read always closes
-}
-
-void LineFile::setName(const std::string& name) {
-  desc_.diskName = name.substr(0, NameSize - 1);
-}
-
-// --- TextSearcher ----------------------------------------------------------------------
-
-bool TextSearcher::Matches(const std::string& line) const {
-  if (what.empty()) return false;
-  if (matchCase) return line.find(what) != std::string::npos;
-  return lower(line).find(lower(what)) != std::string::npos;
-}
-
-std::int64_t TextSearcher::Next(TextViewer& viewer, std::int64_t from) {
-  if (what.empty()) return 0;
-  std::string text;
-  if (up) {
-    std::int64_t n = from == 0 ? 1 : from - 1;
-    for (; n >= 1; --n)
-      if (viewer.readLine(n, text) && Matches(text)) return n;
-    return 0;
-  }
-  for (std::int64_t n = from == 0 ? 1 : from + 1; viewer.readLine(n, text); ++n)
-    if (Matches(text)) return n;
-  return 0;
-}
-
-void TextSearcher::Ask(TextViewer& viewer) {
-  registerDialogs();
-  Window w("TextViewerFind");
-  String<32> findWhat(what);
-  std::uint8_t caseOn = matchCase ? 1 : 0;
-  std::string direction = up ? "Up" : "Down";
-  w.bind(w.feq("?FindWhat"), use(findWhat));
-  w.bind(w.feq("?MatchCase"), use(caseOn));
-  w.bind(w.feq("?Direction"), use(direction));
-  w.open();
-  w.display();
-  w.select(w.feq("?FindWhat"));
-  while (w.accept()) {
-    if (w.event() == EVENT::CloseWindow) continue;   // the close box: the loop ends
-    if (w.event() != EVENT::Accepted) continue;
-    if (w.field() == w.feq("?Cancel")) {
-      w.close();
-    } else if (w.field() == w.feq("?Next")) {
-      w.update();
-      what = findWhat.clip();
-      matchCase = caseOn != 0;
-      up = direction == "Up";
-      if (what.empty()) {
-        w.select(w.feq("?FindWhat"));
-        continue;
-      }
-      std::int64_t found = Next(viewer, viewer.selectedLine());
-      if (found)
-        viewer.showLine(found, true);
-      else
-        message("\"" + what + "\" was not found.", "Find", Icon::Information);
-    }
-  }
-}
-
-// --- TextPrinter -----------------------------------------------------------------------
-
-void setTextPrintSink(TextPrintSink sink) { printSink() = std::move(sink); }
-
-bool TextPrinter::PrintLines(TextViewer& viewer, std::int64_t first, std::int64_t last, bool preview) {
-  TextPrintJob job;
-  job.title = viewer.fileName();
-  job.firstLine = first;
-  job.preview = preview;
-  std::string text;
-  {
-    WaitCursor wait;
-    for (std::int64_t n = first; n <= last && viewer.readLine(n, text); ++n) job.lines.push_back(text);
-  }
-  if (!printSink()) {
-    message("Printing is not available.", "Print", Icon::Exclamation);
-    return false;
-  }
-  return printSink()(job);
-}
-
-void TextPrinter::Ask(TextViewer& viewer) {
-  registerDialogs();
-  Window w("TextViewerPrint");
-  std::int64_t selected = viewer.selectedLine();
-  std::string range = "All";
-  std::string first = std::to_string(selected ? selected : 1);
-  std::string last = std::to_string(selected ? selected : viewer.topLine() + viewer.pageSize() - 1);
-  std::uint8_t preview = 0;
-  w.bind(w.feq("?Range"), use(range));
-  w.bind(w.feq("?FirstLine"), use(first));
-  w.bind(w.feq("?LastLine"), use(last));
-  w.bind(w.feq("?Preview"), use(preview));
-  w.open();
-  w.display();
-  while (w.accept()) {
-    if (w.event() != EVENT::Accepted) continue;
-    int f = w.field();
-    if (f == w.feq("?Cancel")) {
-      w.close();
-    } else if (f == w.feq("?Setup")) {
-      printerSetup();
-    } else if (f == w.feq("?Print")) {
-      w.update();
-      std::int64_t from = 1, to = viewer.lineCount();
-      if (range == "Lines") {
-        std::int64_t a = parseLineNumber(first), b = parseLineNumber(last);
-        if (a < 1 || b < a) {
-          message("Give a first and a last line, the first not after the last.", "Print",
-                  Icon::Exclamation);
-          w.select(w.feq("?FirstLine"));
-          continue;
-        }
-        from = a;
-        to = std::min(b, to);
-      }
-      w.close();
-      if (from <= to) PrintLines(viewer, from, to, preview != 0);
-    }
-  }
-}
-
-// --- TextViewer ------------------------------------------------------------------------
 
 TextViewer::TextViewer() = default;
 
@@ -502,7 +331,7 @@ void TextViewer::showThumb(int position) {
 }
 
 void TextViewer::gotoDialog() {
-  registerDialogs();
+  registerGotoDialog();
   Window w("TextViewerGoto");
   std::int64_t current = selectedLine();
   std::string line = current ? std::to_string(current) : std::string();

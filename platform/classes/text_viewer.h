@@ -11,86 +11,29 @@
 //   ... at CloseWindow: viewer.TextViewerKill();
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/classes/window_codes.h"
-#include "platform/core/field.h"
-#include "platform/core/record.h"
-#include "platform/store/file.h"
-#include "platform/ui/controls.h"
 
 namespace pf {
 
 class ErrorManager;
+class LineFile;
+class TextPrinter;
+class TextSearcher;
 class Window;
-class TextViewer;
 
 namespace TextViewerFlag {
 constexpr std::uint8_t Find = 1;
 constexpr std::uint8_t Print = 2;
 }  // namespace TextViewerFlag
 
-// A text file read line by line: record `A1:TEXTLINE` STRING(255). A longer line goes on in
-// the next records (the line driver cuts it after a blank where it can), so the viewer
-// shows it wrapped into rows of at most 255 bytes and nothing reads a whole long line.
-class LineFile {
- public:
-  static constexpr std::size_t NameSize = 260;   // the file-name variable, with its end
-  LineFile();
-  ~LineFile();
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-
-  String<255> TEXTLINE;
-  // Relative names are in the current working directory; cut to NameSize - 1 bytes.
-  void setName(const std::string& name);
-  const std::string& name() const { return desc_.diskName; }
-  File& file() { return *file_; }
-
- private:
-  FileDesc desc_;
-  std::unique_ptr<File> file_;
-};
-
-// The Find dialog and the search behind it; a window may hand the viewer its own.
-class TextSearcher {
- public:
-  virtual ~TextSearcher() = default;
-  std::string what;          // at most 32 characters
-  bool matchCase = false;
-  bool up = false;
-
-  // The Find dialog: each "&Next" searches from the viewer's selected line and shows the
-  // line found; the dialog stays until "&Cancel".
-  virtual void Ask(TextViewer& viewer);
-  // The first line after (before, going up) `from` that holds `what`; with `from` 0 the
-  // search starts at line 1 itself. 0 when none.
-  virtual std::int64_t Next(TextViewer& viewer, std::int64_t from);
-  bool Matches(const std::string& line) const;
-};
-
-// What a print of lines is handed to: the report layer installs the real one.
-struct TextPrintJob {
-  std::string title;                // the file's name
-  std::vector<std::string> lines;
-  std::int64_t firstLine = 1;
-  bool preview = false;
-};
-using TextPrintSink = std::function<bool(const TextPrintJob&)>;
-void setTextPrintSink(TextPrintSink sink);
-
-// The print-options dialog and the print behind it; a window may hand the viewer its own.
-class TextPrinter {
- public:
-  virtual ~TextPrinter() = default;
-  // All lines or a range, preview, printer set-up; then PrintLines.
-  virtual void Ask(TextViewer& viewer);
-  virtual bool PrintLines(TextViewer& viewer, std::int64_t first, std::int64_t last, bool preview);
-};
+// A line number as typed in the viewer's dialogs: digits only, else -1.
+std::int64_t parseLineNumber(const std::string& s);
 
 class TextViewer {
  public:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/classes/line_file.h"
 #include "platform/classes/text_viewer.h"
 #include "platform/classes/window_controller.h"
 

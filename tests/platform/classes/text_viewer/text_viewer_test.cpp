@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/classes/error_manager.h"
+#include "platform/classes/line_file.h"
+#include "platform/classes/text_printer.h"
+#include "platform/classes/text_searcher.h"
 #include "platform/classes/text_viewer.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/layout.h"
