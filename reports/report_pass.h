@@ -8,8 +8,10 @@
 #include <string>
 
 #include "data/access.h"
+#include "platform/classes/numeric_step.h"
 #include "platform/classes/process_manager.h"
 #include "platform/classes/report_controller.h"
+#include "platform/classes/text_step.h"
 #include "platform/report/previewer.h"
 #include "platform/report/report.h"
 

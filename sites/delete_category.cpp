@@ -7,6 +7,7 @@
 #include "platform/classes/file_accessor.h"
 #include "platform/classes/process_manager.h"
 #include "platform/classes/report_controller.h"
+#include "platform/classes/text_step.h"
 #include "platform/core/errors.h"
 #include "platform/core/strings.h"
 #include "platform/runtime/message.h"

@@ -1,66 +1,14 @@
 #include "platform/classes/process_manager.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/classes/error_manager.h"
 #include "platform/classes/file_accessor.h"
+#include "platform/classes/thumb_step.h"
 #include "platform/core/errors.h"
-#include "platform/core/strings.h"
-#include "platform/core/value.h"
 #include "platform/ui/window.h"
 
 namespace pf {
-
-// --- step managers -------------------------------------------------------------------
-
-// Every byte counts, in the order the key compares them: skipping punctuation made the
-// estimate run backwards ("B-z" before "Bravo" in the key, after it in the estimate).
-double TextStep::position(const std::string& s) const {
-  double pos = 0, scale = 1;
-  int taken = 0;
-  for (unsigned char ch : s) {
-    scale /= 257;
-    pos += (ch + 1) * scale;
-    if (++taken == 8) break;
-  }
-  return pos;
-}
-
-void TextStep::SetLimits(const Binding&, const std::string& low, const std::string& high) {
-  low_ = low;
-  high_ = high;
-  known_[0] = known_[1] = false;
-}
-
-int TextStep::GetPercentile(const Binding& field, bool caseSensitive) {
-  auto keyed = [&](const std::string& v) { return position(caseSensitive ? clip(v) : caseFold(v)); };
-  const int c = caseSensitive ? 1 : 0;
-  if (!known_[c]) {
-    lowAt_[c] = keyed(low_);
-    highAt_[c] = keyed(high_);
-    known_[c] = true;
-  }
-  const double low = lowAt_[c], high = highAt_[c];
-  if (high <= low) return 0;
-  double p = (keyed(field.get()) - low) / (high - low) * 100;
-  return std::clamp(static_cast<int>(p), 0, 100);
-}
-
-void NumericStep::SetLimits(const Binding&, const std::string& low, const std::string& high) {
-  low_ = static_cast<double>(toNumber(low));
-  high_ = static_cast<double>(toNumber(high));
-}
-
-int NumericStep::GetPercentile(const Binding& field, bool) {
-  double v = static_cast<double>(field.getNumber());
-  double span = descending_ ? low_ - high_ : high_ - low_;
-  if (span <= 0) return 0;
-  double p = (descending_ ? low_ - v : v - low_) / span * 100;
-  return std::clamp(static_cast<int>(p), 0, 100);
-}
-
-// --- the walk ------------------------------------------------------------------------
 
 ProcessManager::~ProcessManager() { ProcessKill(); }
 

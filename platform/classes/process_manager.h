@@ -13,47 +13,8 @@
 namespace pf {
 
 class FileRelations;
+class ThumbStep;
 class Window;
-
-// Turns the value of the walk's key field into a percentage between the first and last
-// values of the view.
-class ThumbStep {
- public:
-  virtual ~ThumbStep() = default;
-  virtual void SetLimits(const Binding& field, const std::string& low, const std::string& high) = 0;
-  // 0 .. 100 for the field's present value.
-  virtual int GetPercentile(const Binding& field, bool caseSensitive) = 0;
-  virtual void Kill() {}
-};
-
-// Text keys: the value's position between the limits, read as a number in base 37 over
-// letters and digits (controls 5, mode 3 of the original step manager).
-class TextStep : public ThumbStep {
- public:
-  void StepTextInit(int controls = 5, int mode = 3) { controls_ = controls, mode_ = mode; }
-  void SetLimits(const Binding& field, const std::string& low, const std::string& high) override;
-  int GetPercentile(const Binding& field, bool caseSensitive) override;
-
- private:
-  double position(const std::string& s) const;
-  int controls_ = 5, mode_ = 3;
-  std::string low_, high_;
-  // The limits' positions, by letter case counted (1) or not (0): worked out once.
-  bool known_[2] = {false, false};
-  double lowAt_[2] = {0, 0}, highAt_[2] = {0, 0};
-};
-
-// Numeric keys; controls 0x10 marks a descending key.
-class NumericStep : public ThumbStep {
- public:
-  void StepLongInit(int controls = 0) { descending_ = (controls & 0x10) != 0; }
-  void SetLimits(const Binding& field, const std::string& low, const std::string& high) override;
-  int GetPercentile(const Binding& field, bool caseSensitive) override;
-
- private:
-  bool descending_ = false;
-  double low_ = 0, high_ = 0;
-};
 
 class ProcessManager {
  public:

@@ -10,6 +10,7 @@
 #include "data/dictionary.h"
 #include "platform/classes/process_manager.h"
 #include "platform/classes/report_controller.h"
+#include "platform/classes/text_step.h"
 #include "platform/store/key_change.h"
 #include "platform/store/lock_wait.h"
 #include "tests/reports/reports_fixture.h"
