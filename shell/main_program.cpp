@@ -9,7 +9,7 @@
 #include "platform/classes/error_manager.h"
 #include "platform/classes/help_controller.h"
 #include "platform/classes/ini_manager.h"
-#include "platform/os/desktop.h"
+#include "platform/os/drag_setting.h"
 #include "platform/os/single_instance.h"
 #include "platform/runtime/message.h"
 #include "platform/runtime/runtime.h"

@@ -5,7 +5,7 @@
 
 #include "platform/core/strings.h"
 #include "platform/core/field.h"
-#include "platform/os/desktop.h"
+#include "platform/os/desktop_shell.h"
 
 namespace qb {
 namespace {

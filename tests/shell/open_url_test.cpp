@@ -1,7 +1,8 @@
 // What OpenURL hands the desktop, and what it never does.
 #include <gtest/gtest.h>
 
-#include "platform/os/desktop.h"
+#include "platform/os/desktop_shell.h"
+#include "platform/os/recording_desktop_shell.h"
 #include "shell/open_url.h"
 
 namespace {
