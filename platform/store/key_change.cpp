@@ -18,6 +18,7 @@
 #include "platform/store/driver.h"
 #include "platform/store/file.h"
 #include "platform/store/lock_wait.h"
+#include "platform/store/lock_waiter.h"
 #include "platform/store/sql_connection.h"
 
 namespace pf {

@@ -42,8 +42,7 @@ bool LockWait::again(int sqliteResult) {
 
 int lockWaiters() { return waiters.load(); }
 
-LockWaiter::LockWaiter() { ++waiters; }
-LockWaiter::~LockWaiter() { --waiters; }
+void countLockWaiter(bool waiting) { waiters += waiting ? 1 : -1; }
 
 void countWriteTransaction(bool opened) { writeTransactions += opened ? 1 : -1; }
 

@@ -26,16 +26,8 @@ class LockWait {
 
 // How many store calls of this process wait for a lock just now.
 int lockWaiters();
-// For a change of whole files that must not meet a writer of this process half-way: while
-// it lives it counts as a call that waits for a lock, so the walks that hold a file over
-// their turns let go of it at their next turn and wait before they take it again.
-class LockWaiter {
- public:
-  LockWaiter();
-  ~LockWaiter();
-  LockWaiter(const LockWaiter&) = delete;
-  LockWaiter& operator=(const LockWaiter&) = delete;
-};
+// One more (true) or one fewer (false) of them.
+void countLockWaiter(bool waiting);
 // The store counts the write transactions of this process's connections; the wait lets
 // the others run until none is open (at most kLockWaitMs).
 void countWriteTransaction(bool opened);
