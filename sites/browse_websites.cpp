@@ -15,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/runtime/message.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/turn_giver.h"
 #include "platform/store/bind.h"
 #include "platform/store/view.h"
 #include "platform/ui/keys.h"

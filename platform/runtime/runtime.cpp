@@ -6,7 +6,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -21,20 +20,6 @@
 namespace ctxlib = boost::context;
 
 namespace pf {
-
-void ThreadContext::releaseLocals() {
-  // A destructor may itself touch another local; keep going until none is left.
-  while (!order_.empty()) {
-    std::type_index type = order_.back();
-    order_.pop_back();
-    auto it = slots_.find(type);
-    if (it == slots_.end()) continue;
-    std::shared_ptr<HolderBase> holder = std::move(it->second);
-    slots_.erase(it);
-    holder.reset();
-  }
-  slots_.clear();
-}
 
 namespace {
 
@@ -399,21 +384,6 @@ void yieldTurn() {
     st.deferred.push_back(t->number);
   }
   yieldToScheduler();
-}
-
-namespace {
-std::int64_t steadyNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-}  // namespace
-
-TurnGiver::TurnGiver(int ms) : ms_(ms), last_(steadyNanoseconds()) {}
-
-void TurnGiver::give() {
-  if (steadyNanoseconds() - last_ < std::int64_t{ms_} * 1000000) return;
-  yieldTurn();
-  last_ = steadyNanoseconds();
 }
 
 bool queueEmpty(int number) {

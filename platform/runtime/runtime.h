@@ -5,14 +5,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
-#include <vector>
 
-#include "platform/core/errors.h"
 #include "platform/runtime/events.h"
+#include "platform/runtime/thread_context.h"
 
 namespace pf {
 
@@ -23,43 +19,6 @@ struct Event {
   std::int64_t param = 0;  // key code, notify code, answer number, ...
   std::string text;      // free payload (clipboard text, file name, ...)
   std::uintptr_t window = 0;  // target window id; 0 = the thread's top window
-};
-
-// The per-thread context. Request/Response/VCRRequest are the values the procedures
-// hand each other on one thread; other per-thread objects live in typed slots.
-class ThreadContext {
- public:
-  int number = 0;
-  int stackSize = 0;          // as the starter asked; kept for the record
-  std::string parameter;
-  ErrorStatus errorStatus;
-  std::uint8_t request = 0;   // GLO:Request
-  std::uint8_t response = 0;  // GLO:Response
-  std::int32_t vcrRequest = 0;  // GLO:VCRRequest
-
-  // A per-thread object of type T, default-constructed on first use.
-  template <class T>
-  T& local() {
-    auto it = slots_.find(std::type_index(typeid(T)));
-    if (it == slots_.end()) {
-      auto holder = std::make_shared<Holder<T>>();
-      T* p = &holder->value;
-      slots_.emplace(std::type_index(typeid(T)), std::move(holder));
-      order_.push_back(std::type_index(typeid(T)));
-      return *p;
-    }
-    return static_cast<Holder<T>*>(it->second.get())->value;
-  }
-  template <class T>
-  bool hasLocal() const { return slots_.count(std::type_index(typeid(T))) != 0; }
-  // Destroys the slots, newest first.
-  void releaseLocals();
-
- private:
-  struct HolderBase { virtual ~HolderBase() = default; };
-  template <class T> struct Holder : HolderBase { T value{}; };
-  std::unordered_map<std::type_index, std::shared_ptr<HolderBase>> slots_;
-  std::vector<std::type_index> order_;
 };
 
 using Procedure = std::function<void()>;
@@ -90,17 +49,6 @@ void wake(int number);
 // Lets the event loop turn once (the windows are drawn and take input) and the other
 // program threads run, then goes on. Outside a program thread it does nothing.
 void yieldTurn();
-// For a long piece of work on a program thread: give() hands the event loop a turn once
-// `ms` milliseconds have gone by since the last one (call it often).
-class TurnGiver {
- public:
-  explicit TurnGiver(int ms = 40);
-  void give();
-
- private:
-  int ms_;
-  std::int64_t last_;  // steady clock, nanoseconds
-};
 // Runs `job` on a worker OS thread while the calling program thread waits; the other
 // program threads run meanwhile. The job must touch no program-thread state: it works
 // on objects of its own and the caller's, which stay put until it is done. Outside a
