@@ -15,7 +15,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/strings.h"
 #include "platform/store/connection.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 #include "platform/store/file.h"
 
 namespace pf {

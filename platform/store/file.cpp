@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/strings.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 
 namespace pf {
 

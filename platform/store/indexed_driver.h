@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/strings.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 #include "platform/store/indexed_rows.h"
 #include "platform/store/key_codec.h"
 #include "platform/store/row_set.h"

@@ -8,7 +8,7 @@
 
 #include "platform/runtime/runtime.h"
 #include "platform/store/cipher.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 #include "platform/store/sql_functions.h"
 #include "platform/store/connection.h"
 #include "platform/store/sql_connection.h"

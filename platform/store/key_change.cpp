@@ -15,7 +15,7 @@
 #include "platform/core/errors.h"
 #include "platform/store/cipher.h"
 #include "platform/store/connection.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 #include "platform/store/file.h"
 #include "platform/store/lock_wait.h"
 #include "platform/store/lock_waiter.h"

@@ -10,7 +10,7 @@
 #include "platform/core/errors.h"
 #include "platform/runtime/runtime.h"
 #include "platform/store/connection.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 #include "platform/store/lock_wait.h"
 #include "platform/store/sql_connection.h"
 

@@ -12,7 +12,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/record.h"
 #include "platform/runtime/runtime.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 
 namespace pf {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/store/driver.h"
+#include "platform/store/cursor.h"
 #include "platform/store/indexed_driver.h"
 #include "platform/store/indexed_rows.h"
 #include "platform/store/row_set.h"

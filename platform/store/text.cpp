@@ -13,7 +13,7 @@
 
 #include "platform/core/field.h"
 #include "platform/core/strings.h"
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 
 namespace pf {
 namespace {

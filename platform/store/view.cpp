@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/store/driver.h"
+#include "platform/store/file_driver.h"
 
 namespace pf {
 
