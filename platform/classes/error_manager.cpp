@@ -1,4 +1,5 @@
 #include "platform/classes/error_manager.h"
+#include "platform/classes/procedure_failed.h"
 
 #include <cstdio>
 

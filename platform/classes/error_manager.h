@@ -4,9 +4,7 @@
 
 #include <exception>
 #include <map>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "platform/runtime/message.h"
 
@@ -43,16 +41,6 @@ constexpr int SaveRecord = 38;
 constexpr int UseError = 42;
 constexpr int NoRecords = 47;
 }  // namespace Msg
-
-// What ended a window procedure by an exception: the innermost procedure it left, and
-// the exception's own text.
-class ProcedureFailed : public std::runtime_error {
- public:
-  ProcedureFailed(std::string procedure, const std::string& cause)
-      : std::runtime_error(procedure + ": " + cause), procedure(std::move(procedure)), cause(cause) {}
-  std::string procedure;
-  std::string cause;
-};
 
 struct ErrorEntry {
   int id;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/classes/error_manager.h"
+#include "platform/classes/procedure_failed.h"
 #include "platform/classes/file_accessor.h"
 #include "platform/classes/window_placement.h"
 #include "platform/ui/controls.h"
