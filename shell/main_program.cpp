@@ -7,7 +7,7 @@
 #include "data/access.h"
 #include "data/dictionary.h"
 #include "platform/classes/error_manager.h"
-#include "platform/classes/help_controller.h"
+#include "platform/classes/help_book.h"
 #include "platform/classes/ini_manager.h"
 #include "platform/os/drag_setting.h"
 #include "platform/os/single_instance.h"

@@ -1,5 +1,7 @@
 #include "platform/classes/help_controller.h"
 
+#include "platform/classes/help_book.h"
+#include "platform/classes/help_viewer.h"
 #include "platform/core/strings.h"
 #include "platform/runtime/message.h"
 #include "platform/ui/keys.h"
@@ -16,20 +18,12 @@ std::string cut(std::string s, std::size_t max) {
   return s;
 }
 
-HelpViewer* installedViewer = nullptr;
 int processHelpKey = 0;
 
 // The keyword look-up block stays valid after the call that filled it.
 struct KeywordBlock {
   std::string keyword, text, caption;
 } lookupBlock;
-
-void present(const std::string& file, const std::string& page, bool contents = false) {
-  HelpShown what{file, page, false, contents};
-  helpPageHtml(file, page, &what.found);
-  helpShown().push_back(what);
-  if (installedViewer) installedViewer->show(what);
-}
 
 // F1 acts as the help key in every window while a help object is ready; the help key
 // becomes an alert key of the window, whose alert-key event the object watches.
@@ -60,13 +54,6 @@ void unbindHelpKeys(HelpController* help, Window* window, int& handlerId) {
 
 int helpKeyF1() { return Key::F1; }
 int helpKeyF12() { return Key::F12; }
-
-void setHelpViewer(HelpViewer* viewer) { installedViewer = viewer; }
-
-std::vector<HelpShown>& helpShown() {
-  static std::vector<HelpShown> shown;
-  return shown;
-}
 
 int helpKey() { return processHelpKey; }
 
@@ -117,7 +104,7 @@ void HelpController::HelpAddTopic(std::int32_t control, const std::string& page)
 void HelpController::HelpShowContents() {
   if (!BINITDONE || SZHELPFILE.empty()) return;
   const HelpBook* book = findHelpBook(SZHELPFILE);
-  present(SZHELPFILE, book ? book->contents : std::string("index.html"), true);
+  presentHelp(SZHELPFILE, book ? book->contents : std::string("index.html"), true);
 }
 
 void HelpController::HelpShowTopic(const std::string& page) {
@@ -125,7 +112,7 @@ void HelpController::HelpShowTopic(const std::string& page) {
   // The address is "file::/page", at most 511 bytes; the page is what follows "::/".
   std::string address = SZHELPFILE + "::/" + cut(page, 255);
   if (address.size() > 511) address.resize(511);
-  present(SZHELPFILE, address.substr(SZHELPFILE.size() + 3));
+  presentHelp(SZHELPFILE, address.substr(SZHELPFILE.size() + 3));
 }
 
 std::uint8_t HelpController::HelpShowControlTopic(std::int32_t control) {
@@ -153,7 +140,7 @@ void HelpController::HelpKeywordLookup(const std::string& keyword, const std::st
   if (book) {
     auto it = book->keywords.find(lower(lookupBlock.keyword));
     if (it != book->keywords.end()) {
-      present(SZHELPFILE, it->second);
+      presentHelp(SZHELPFILE, it->second);
       return;
     }
   }

@@ -7,31 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/classes/help_book.h"
 #include "platform/classes/window_codes.h"
 
 namespace pf {
 
 class Window;
-
-// What the help window was asked to show.
-struct HelpShown {
-  std::string file;       // the help file name as given
-  std::string page;       // the page shown ("index.html" for the contents)
-  bool found = true;      // false: the file or page does not exist
-  bool contents = false;  // the file was opened at its contents
-};
-
-// The window that shows help pages (helpPageHtml gives a page's HTML). Without one
-// installed (headless), pages are only recorded in helpShown().
-class HelpViewer {
- public:
-  virtual ~HelpViewer() = default;
-  virtual void show(const HelpShown& what) = 0;
-};
-void setHelpViewer(HelpViewer* viewer);
-// Every page shown since the start (or the last clear), oldest first.
-std::vector<HelpShown>& helpShown();
 
 // Key codes the help object uses (the window layer's codes).
 int helpKeyF1();

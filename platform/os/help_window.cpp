@@ -20,7 +20,8 @@
 
 #include <functional>
 
-#include "platform/classes/help_controller.h"
+#include "platform/classes/help_book.h"
+#include "platform/classes/help_viewer.h"
 #include "platform/core/strings.h"
 #include "platform/ui/qt/qt_view.h"
 

@@ -12,7 +12,8 @@
 
 #include "data/dictionary.h"
 #include "data/globals.h"
-#include "platform/classes/help_controller.h"
+#include "platform/classes/help_book.h"
+#include "platform/classes/help_viewer.h"
 #include "platform/core/dates.h"
 #include "platform/os/desktop_shell.h"
 #include "platform/os/recording_desktop_shell.h"

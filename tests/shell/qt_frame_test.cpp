@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "data/globals.h"
-#include "platform/classes/help_controller.h"
+#include "platform/classes/help_viewer.h"
 #include "platform/classes/ini_manager.h"
 #include "platform/os/help_window.h"
 #include "platform/os/program.h"

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/classes/help_controller.h"
+#include "platform/classes/help_viewer.h"
 #include "platform/os/help_window.h"
 #include "platform/ui/keys.h"
 #include "shell/main_program.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/help_viewer.h"
 #include "platform/store/file.h"
 #include "shell/password.h"
 #include "tests/shell/password/shell_fixture.h"

@@ -2,7 +2,7 @@
 // that the status bar is the frame's.
 #include <gtest/gtest.h>
 
-#include "platform/classes/help_controller.h"
+#include "platform/classes/help_viewer.h"
 
 #include <cstring>
 

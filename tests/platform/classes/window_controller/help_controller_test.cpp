@@ -3,7 +3,9 @@
 
 #include <functional>
 
+#include "platform/classes/help_book.h"
 #include "platform/classes/help_controller.h"
+#include "platform/classes/help_viewer.h"
 #include "platform/classes/window_controller.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/layout.h"
