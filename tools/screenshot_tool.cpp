@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/help_window.h"
+#include "platform/os/qt_help_viewer.h"
 #include "platform/os/program.h"
 #include "platform/report/print.h"
 #include "platform/runtime/message.h"

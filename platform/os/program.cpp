@@ -6,7 +6,7 @@
 #include <QShortcutEvent>
 #include <QToolButton>
 
-#include "platform/os/help_window.h"
+#include "platform/os/qt_help_viewer.h"
 #include "platform/report/qt/report_output_qt.h"
 #include "platform/ui/qt/qt_view.h"
 

@@ -19,7 +19,7 @@
 
 #include "platform/classes/help_controller.h"
 #include "platform/classes/help_viewer.h"
-#include "platform/os/help_window.h"
+#include "platform/os/qt_help_viewer.h"
 #include "platform/ui/keys.h"
 #include "shell/main_program.h"
 #include "tests/support/qt_desktop.h"
