@@ -1,12 +1,12 @@
 #include "platform/ui/qt/controls/list_control.h"
 
-#include <QEvent>
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTreeWidget>
 
 #include "platform/ui/keys.h"
+#include "platform/ui/qt/controls/row_delegate.h"
+#include "platform/ui/qt/controls/rows_reporter.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/fonts.h"
 #include "platform/ui/qt/qt_view.h"
@@ -14,45 +14,6 @@
 #include "platform/ui/qt/window_view.h"
 
 namespace pf::qt {
-namespace {
-
-// Every row as high as a row of text in the list's font, whatever its cells hold, so that
-// a page holds a known number of rows.
-class RowDelegate : public QStyledItemDelegate {
- public:
-  RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    return QSize(QStyledItemDelegate::sizeHint(o, i).width(), height_);
-  }
-
- private:
-  int height_;
-};
-
-// Tells the model how many rows the list shows whenever its viewport changes size.
-class RowsReporter : public QObject {
- public:
-  RowsReporter(std::uintptr_t window, int feq, int rowHeight, QObject* parent)
-      : QObject(parent), window_(window), feq_(feq), rowHeight_(rowHeight) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Resize) {
-      int rows = std::max(1, static_cast<QWidget*>(o)->height() / rowHeight_);
-      if (rows != reported_)
-        if (Window* m = findWindow(window_)) {
-          reported_ = rows;
-          m->userListRows(feq_, rows);
-        }
-    }
-    return false;
-  }
-
- private:
-  std::uintptr_t window_;
-  int feq_, rowHeight_;
-  int reported_ = 0;
-};
-
-}  // namespace
 
 ListControl::ListControl(WindowView& win, const Control& c, QWidget* parent) : ControlView(win, c) {
   auto* holder = new QWidget(parent);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <QSize>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+namespace pf::qt {
+
+// Every row as high as a row of text in the list's font, whatever its cells hold, so that
+// a page holds a known number of rows.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    return QSize(QStyledItemDelegate::sizeHint(o, i).width(), height_);
+  }
+
+ private:
+  int height_;
+};
+
+}  // namespace pf::qt
