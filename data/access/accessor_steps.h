@@ -7,6 +7,7 @@
 
 #include "platform/classes/error_manager.h"
 #include "platform/classes/file_accessor.h"
+#include "platform/classes/file_relations.h"
 
 namespace steps {
 

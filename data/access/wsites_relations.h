@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/classes/file_accessor.h"
+#include "platform/classes/file_relations.h"
 
 class WSitesRelations : public pf::FileRelations {
  public:

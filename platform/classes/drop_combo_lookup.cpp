@@ -4,6 +4,7 @@
 
 #include "platform/classes/binding_bytes.h"
 #include "platform/classes/file_accessor.h"
+#include "platform/classes/file_relations.h"
 #include "platform/core/strings.h"
 #include "platform/ui/keys.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/error_manager.h"
-#include "platform/classes/file_accessor.h"
+#include "platform/classes/file_relations.h"
 #include "platform/classes/thumb_step.h"
 #include "platform/core/errors.h"
 #include "platform/ui/window.h"

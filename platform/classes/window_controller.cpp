@@ -5,6 +5,7 @@
 #include "platform/classes/error_manager.h"
 #include "platform/classes/procedure_failed.h"
 #include "platform/classes/file_accessor.h"
+#include "platform/classes/file_relations.h"
 #include "platform/classes/window_placement.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"

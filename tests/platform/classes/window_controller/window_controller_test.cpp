@@ -5,6 +5,7 @@
 
 #include "platform/classes/error_manager.h"
 #include "platform/classes/file_accessor.h"
+#include "platform/classes/file_relations.h"
 #include "platform/classes/ini_manager.h"
 #include "platform/classes/window_controller.h"
 #include "platform/classes/window_placement.h"
