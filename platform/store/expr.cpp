@@ -12,32 +12,16 @@
 #include "platform/core/field.h"
 #include "platform/core/strings.h"
 #include "platform/store/bind.h"
+#include "platform/store/expr_node.h"
+#include "platform/store/expr_parser.h"
 #include "platform/store/sql_functions.h"
+#include "platform/store/sql_writer.h"
 
 namespace pf {
 
 // ---------------------------------------------------------------- values
 
 namespace {
-
-double parseNumber(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  std::size_t from = i;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  std::size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  std::string_view num = s.substr(from, i - from);
-  if (!num.empty() && num[0] == '+') num.remove_prefix(1);
-  double v = 0;
-  std::from_chars(num.data(), num.data() + num.size(), v);
-  return v;
-}
 
 std::string formatNumber(double n) {
   char buf[64];
@@ -73,6 +57,25 @@ double modulo(double a, double b) { return b == 0 ? 0 : std::fmod(a, b); }
 
 }  // namespace
 
+double parseNumber(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  std::size_t from = i;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  std::string_view num = s.substr(from, i - from);
+  if (!num.empty() && num[0] == '+') num.remove_prefix(1);
+  double v = 0;
+  std::from_chars(num.data(), num.data() + num.size(), v);
+  return v;
+}
+
 bool ExprValue::truth() const { return isText ? !isBlank(text) : number != 0; }
 double ExprValue::toNumber() const { return isText ? parseNumber(text) : number; }
 std::string ExprValue::toText() const { return isText ? text : formatNumber(number); }
@@ -102,368 +105,7 @@ ExprValue readValue(FieldType type, const void* address, std::size_t size) {
   return {};
 }
 
-// ---------------------------------------------------------------- tree
-
-enum class Op {
-  Literal, Field, Bound,
-  Neg, Not,
-  Add, Sub, Mul, Div, Mod, Cat,
-  Eq, Ne, Lt, Gt, Le, Ge,
-  And, Or, Xor,
-  Clip, Left, Upper, Lower, SubStr, Instring, Len,
-};
-
-struct ExprNode {
-  Op op = Op::Literal;
-  bool isText = false;                 // static type of the result
-  ExprValue literal;                   // Literal; a frozen Bound value
-  const FieldDesc* field = nullptr;    // Field
-  int fieldIndex = -1;
-  std::string name;                    // Bound
-  int param = -1;                      // SQL parameter number (Literal, Bound)
-  int depth = 1;                       // levels from here to the deepest leaf
-  std::vector<std::unique_ptr<ExprNode>> kids;
-};
-
 namespace {
-
-bool textType(FieldType t) {
-  return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo;
-}
-
-struct FunctionInfo {
-  const char* name;
-  Op op;
-  int minArgs, maxArgs;
-  bool text;
-};
-
-const FunctionInfo kFunctions[] = {
-    {"CLIP", Op::Clip, 1, 1, true},         {"LEFT", Op::Left, 1, 2, true},
-    {"UPPER", Op::Upper, 1, 1, true},       {"LOWER", Op::Lower, 1, 1, true},
-    {"SUB", Op::SubStr, 2, 3, true},        {"INSTRING", Op::Instring, 2, 4, false},
-    {"LEN", Op::Len, 1, 1, false},
-};
-
-// ---------------------------------------------------------------- parser
-
-struct Token {
-  enum Kind { End, Number, String, Name, Sym } kind = End;
-  std::string text;   // symbol, name (as written), string contents
-  double number = 0;
-  std::size_t at = 0;
-};
-
-class Parser {
- public:
-  Parser(const std::string& text, const FileDesc* file) : s_(text), file_(file) {}
-
-  std::unique_ptr<ExprNode> parseAll() {
-    advance();
-    auto n = parseOr();
-    if (!n) return nullptr;
-    if (tok_.kind != Token::End) return fail("unexpected '" + tok_.text + "'");
-    return n;
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  std::unique_ptr<ExprNode> fail(const std::string& msg) {
-    if (error_.empty()) error_ = msg + " at position " + std::to_string(tok_.at + 1);
-    return nullptr;
-  }
-
-  std::unique_ptr<ExprNode> tooDeep() {
-    return fail("expression nested more than " + std::to_string(MaxExpressionDepth) + " levels deep");
-  }
-
-  // One level more of the parser's own recursion for as long as it lives.
-  struct Level {
-    Parser& p;
-    explicit Level(Parser& parser) : p(parser) { ++p.depth_; }
-    ~Level() { --p.depth_; }
-    bool tooDeep() const { return p.depth_ > MaxExpressionDepth; }
-  };
-
-  // A node made from its operands is one level deeper than the deepest of them.
-  std::unique_ptr<ExprNode> deepened(std::unique_ptr<ExprNode> n) {
-    for (const auto& k : n->kids) n->depth = std::max(n->depth, k->depth + 1);
-    if (n->depth > MaxExpressionDepth) return tooDeep();
-    return n;
-  }
-
-  void advance() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n')) ++i_;
-    tok_ = Token{};
-    tok_.at = i_;
-    if (i_ >= s_.size()) return;
-    char c = s_[i_];
-    if (c == '\'') {
-      std::string v;
-      ++i_;
-      for (;;) {
-        if (i_ >= s_.size()) { tok_.kind = Token::Sym; tok_.text = "'"; bad_ = true; return; }
-        if (s_[i_] == '\'') {
-          if (i_ + 1 < s_.size() && s_[i_ + 1] == '\'') { v += '\''; i_ += 2; continue; }
-          ++i_;
-          break;
-        }
-        v += s_[i_++];
-      }
-      tok_.kind = Token::String;
-      tok_.text = std::move(v);
-      return;
-    }
-    if ((c >= '0' && c <= '9') || (c == '.' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9')) {
-      std::size_t from = i_;
-      while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.')) ++i_;
-      tok_.kind = Token::Number;
-      tok_.text = s_.substr(from, i_ - from);
-      tok_.number = parseNumber(tok_.text);
-      return;
-    }
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
-      std::size_t from = i_;
-      while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' || s_[i_] == ':')) ++i_;
-      tok_.kind = Token::Name;
-      tok_.text = s_.substr(from, i_ - from);
-      return;
-    }
-    static const char* kTwo[] = {"<>", "<=", ">=", "=<", "=>", "~=", "~<", "~>", "&="};
-    for (const char* t : kTwo)
-      if (s_.compare(i_, 2, t) == 0) {
-        tok_.kind = Token::Sym;
-        tok_.text = t;
-        i_ += 2;
-        return;
-      }
-    tok_.kind = Token::Sym;
-    tok_.text = std::string(1, c);
-    ++i_;
-  }
-
-  bool isSym(const char* t) const { return tok_.kind == Token::Sym && tok_.text == t; }
-  bool isWord(const char* w) const { return tok_.kind == Token::Name && upper(tok_.text) == w; }
-
-  std::unique_ptr<ExprNode> make(Op op, bool text, std::unique_ptr<ExprNode> a,
-                                 std::unique_ptr<ExprNode> b = nullptr) {
-    auto n = std::make_unique<ExprNode>();
-    n->op = op;
-    n->isText = text;
-    n->kids.push_back(std::move(a));
-    if (b) n->kids.push_back(std::move(b));
-    return deepened(std::move(n));
-  }
-
-  std::unique_ptr<ExprNode> parseOr() {
-    auto a = parseAnd();
-    while (a && (isWord("OR") || isWord("XOR"))) {
-      Op op = isWord("OR") ? Op::Or : Op::Xor;
-      advance();
-      auto b = parseAnd();
-      if (!b) return nullptr;
-      a = make(op, false, std::move(a), std::move(b));
-    }
-    return a;
-  }
-
-  std::unique_ptr<ExprNode> parseAnd() {
-    auto a = parseNot();
-    while (a && isWord("AND")) {
-      advance();
-      auto b = parseNot();
-      if (!b) return nullptr;
-      a = make(Op::And, false, std::move(a), std::move(b));
-    }
-    return a;
-  }
-
-  std::unique_ptr<ExprNode> parseNot() {
-    if (isWord("NOT") || isSym("~")) {
-      Level level(*this);
-      if (level.tooDeep()) return tooDeep();
-      advance();
-      auto a = parseNot();
-      if (!a) return nullptr;
-      return make(Op::Not, false, std::move(a));
-    }
-    return parseCompare();
-  }
-
-  std::unique_ptr<ExprNode> parseCompare() {
-    auto a = parseCat();
-    if (!a) return nullptr;
-    struct { const char* sym; Op op; } static const kRel[] = {
-        {"=", Op::Eq},  {"&=", Op::Eq}, {"<>", Op::Ne}, {"~=", Op::Ne}, {"<", Op::Lt},
-        {">", Op::Gt},  {"<=", Op::Le}, {"=<", Op::Le}, {">=", Op::Ge}, {"=>", Op::Ge},
-        {"~<", Op::Ge}, {"~>", Op::Le}};
-    for (const auto& r : kRel)
-      if (isSym(r.sym)) {
-        advance();
-        auto b = parseCat();
-        if (!b) return nullptr;
-        return make(r.op, false, std::move(a), std::move(b));
-      }
-    return a;
-  }
-
-  std::unique_ptr<ExprNode> parseCat() {
-    auto a = parseAdd();
-    while (a && isSym("&")) {
-      advance();
-      auto b = parseAdd();
-      if (!b) return nullptr;
-      a = make(Op::Cat, true, std::move(a), std::move(b));
-    }
-    return a;
-  }
-
-  std::unique_ptr<ExprNode> parseAdd() {
-    auto a = parseMul();
-    while (a && (isSym("+") || isSym("-"))) {
-      Op op = isSym("+") ? Op::Add : Op::Sub;
-      advance();
-      auto b = parseMul();
-      if (!b) return nullptr;
-      a = make(op, false, std::move(a), std::move(b));
-    }
-    return a;
-  }
-
-  std::unique_ptr<ExprNode> parseMul() {
-    auto a = parseUnary();
-    while (a && (isSym("*") || isSym("/") || isSym("%"))) {
-      Op op = isSym("*") ? Op::Mul : isSym("/") ? Op::Div : Op::Mod;
-      advance();
-      auto b = parseUnary();
-      if (!b) return nullptr;
-      a = make(op, false, std::move(a), std::move(b));
-    }
-    return a;
-  }
-
-  std::unique_ptr<ExprNode> parseUnary() {
-    if (isSym("-") || isSym("+")) {
-      Level level(*this);
-      if (level.tooDeep()) return tooDeep();
-      bool neg = isSym("-");
-      advance();
-      auto a = parseUnary();
-      if (!a) return nullptr;
-      if (!neg) return make(Op::Add, false, std::move(a), literal(ExprValue::ofNumber(0)));
-      return make(Op::Neg, false, std::move(a));
-    }
-    return parsePrimary();
-  }
-
-  static std::unique_ptr<ExprNode> literal(ExprValue v) {
-    auto n = std::make_unique<ExprNode>();
-    n->op = Op::Literal;
-    n->isText = v.isText;
-    n->literal = std::move(v);
-    return n;
-  }
-
-  std::unique_ptr<ExprNode> parsePrimary() {
-    if (bad_) return fail("unterminated text");
-    switch (tok_.kind) {
-      case Token::End: return fail("expression ends too soon");
-      case Token::Number: {
-        auto n = literal(ExprValue::ofNumber(tok_.number));
-        advance();
-        return n;
-      }
-      case Token::String: {
-        auto n = literal(ExprValue::ofText(tok_.text));
-        advance();
-        return n;
-      }
-      case Token::Sym:
-        if (isSym("(")) {
-          Level level(*this);
-          if (level.tooDeep()) return tooDeep();
-          advance();
-          auto n = parseOr();
-          if (!n) return nullptr;
-          if (!isSym(")")) return fail("')' expected");
-          advance();
-          return n;
-        }
-        return fail("unexpected '" + tok_.text + "'");
-      case Token::Name: break;
-    }
-    std::string name = tok_.text;
-    std::size_t at = tok_.at;
-    advance();
-    if (isSym("(")) return parseCall(name, at);
-    return resolveName(name, at);
-  }
-
-  std::unique_ptr<ExprNode> parseCall(const std::string& name, std::size_t at) {
-    const FunctionInfo* fn = nullptr;
-    std::string up = upper(name);
-    for (const auto& f : kFunctions)
-      if (up == f.name) fn = &f;
-    if (!fn) {
-      tok_.at = at;
-      return fail("unknown function " + name);
-    }
-    Level level(*this);
-    if (level.tooDeep()) return tooDeep();
-    advance();  // '('
-    auto n = std::make_unique<ExprNode>();
-    n->op = fn->op;
-    n->isText = fn->text;
-    if (!isSym(")")) {
-      for (;;) {
-        auto a = parseOr();
-        if (!a) return nullptr;
-        n->kids.push_back(std::move(a));
-        if (isSym(",")) { advance(); continue; }
-        break;
-      }
-    }
-    if (!isSym(")")) return fail("')' expected");
-    advance();
-    int count = static_cast<int>(n->kids.size());
-    if (count < fn->minArgs || count > fn->maxArgs) {
-      tok_.at = at;
-      return fail("wrong number of arguments to " + up);
-    }
-    return deepened(std::move(n));
-  }
-
-  std::unique_ptr<ExprNode> resolveName(const std::string& name, std::size_t at) {
-    auto n = std::make_unique<ExprNode>();
-    if (file_) {
-      int i = file_->fieldIndex(name);
-      if (i >= 0) {
-        n->op = Op::Field;
-        n->field = &file_->fields[static_cast<std::size_t>(i)];
-        n->fieldIndex = i;
-        n->isText = textType(n->field->type);
-        return n;
-      }
-    }
-    const BoundValue* b = findBound(name);
-    if (!b) {
-      tok_.at = at;
-      return fail("unknown name " + name);
-    }
-    n->op = Op::Bound;
-    n->name = name;
-    n->isText = textType(b->type);
-    return n;
-  }
-
-  const std::string& s_;
-  const FileDesc* file_;
-  std::size_t i_ = 0;
-  Token tok_;
-  bool bad_ = false;
-  int depth_ = 0;
-  std::string error_;
-};
 
 void collect(ExprNode* n, std::vector<ExprNode*>& params, std::vector<ExprNode*>& bound) {
   if (n->op == Op::Literal || n->op == Op::Bound) {
@@ -542,142 +184,6 @@ ExprValue eval(const ExprNode& n, const char* buf, bool frozen) {
   return {};
 }
 
-// ---------------------------------------------------------------- SQL
-
-struct SqlWriter {
-  const std::vector<std::string>& columns;
-  const std::string& prefix;
-  const std::vector<std::string>* folds;
-  std::vector<std::string>* used;
-
-  const std::string& column(const std::string& c) const {
-    if (used && std::find(used->begin(), used->end(), c) == used->end()) used->push_back(c);
-    return c;
-  }
-  // The folded copy of the field under UPPER(field), when there is one.
-  const std::string* foldOf(const ExprNode& n) const {
-    if (!folds || n.op != Op::Upper || n.kids.size() != 1 || n.kids[0]->op != Op::Field) return nullptr;
-    auto i = static_cast<std::size_t>(n.kids[0]->fieldIndex);
-    if (i >= folds->size() || (*folds)[i].empty()) return nullptr;
-    return &(*folds)[i];
-  }
-
-  // `padFree`: the caller ignores trailing blanks, so a STRING column (stored without
-  // them) may stand for the padded field.
-  std::string sql(const ExprNode& n, bool padFree) const {
-    auto k = [&](std::size_t i, bool pf) { return sql(*n.kids[i], pf); };
-    switch (n.op) {
-      case Op::Literal:
-      case Op::Bound: return ":" + prefix + std::to_string(n.param);
-      case Op::Field: {
-        const std::string col = field(n);
-        if (n.field->type == FieldType::String && !padFree)
-          return "qb_pad(" + col + "," + std::to_string(n.field->size) + ")";
-        return col;
-      }
-      case Op::Neg: return "(-" + num(*n.kids[0]) + ")";
-      case Op::Not: return "(NOT " + truth(*n.kids[0]) + ")";
-      case Op::Add: return "(" + num(*n.kids[0]) + "+" + num(*n.kids[1]) + ")";
-      case Op::Sub: return "(" + num(*n.kids[0]) + "-" + num(*n.kids[1]) + ")";
-      case Op::Mul: return "(" + num(*n.kids[0]) + "*" + num(*n.kids[1]) + ")";
-      case Op::Div: return "qb_div(" + num(*n.kids[0]) + "," + num(*n.kids[1]) + ")";
-      case Op::Mod: return "qb_mod(" + num(*n.kids[0]) + "," + num(*n.kids[1]) + ")";
-      case Op::Cat: return "qb_cat(" + text(*n.kids[0], false) + "," + text(*n.kids[1], false) + ")";
-      case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {
-        const char* rel = n.op == Op::Eq ? "=" : n.op == Op::Ne ? "<>" : n.op == Op::Lt ? "<"
-                        : n.op == Op::Gt ? ">" : n.op == Op::Le ? "<=" : ">=";
-        if (n.kids[0]->isText && n.kids[1]->isText) {
-          // Equality of texts padded with blanks is equality without trailing blanks,
-          // which SQLite compares fast; STRING and CSTRING columns are stored so.
-          if (n.op == Op::Eq || n.op == Op::Ne) {
-            // Both sides upper-cased without trailing blanks: the folded copy, as a key
-            // compares (upper-casing never makes or removes a blank).
-            const ExprNode& a = *n.kids[0];
-            const ExprNode& b = *n.kids[1];
-            if (b.op == Op::Upper && b.kids.size() == 1 && b.kids[0]->isText) {
-              if (const std::string* f = foldOf(a))
-                return "(" + column(*f) + rel + "qb_fold(" + sql(*b.kids[0], true) + "))";
-            }
-            if (a.op == Op::Upper && a.kids.size() == 1 && a.kids[0]->isText) {
-              if (const std::string* f = foldOf(b))
-                return "(qb_fold(" + sql(*a.kids[0], true) + ")" + rel + column(*f) + ")";
-            }
-            return "(" + clipped(a) + rel + clipped(b) + ")";
-          }
-          return "(qb_cmp(" + k(0, true) + "," + k(1, true) + ")" + rel + "0)";
-        }
-        return "(" + num(*n.kids[0]) + rel + num(*n.kids[1]) + ")";
-      }
-      case Op::And: return "(" + truth(*n.kids[0]) + " AND " + truth(*n.kids[1]) + ")";
-      case Op::Or: return "(" + truth(*n.kids[0]) + " OR " + truth(*n.kids[1]) + ")";
-      case Op::Xor: return "(" + truth(*n.kids[0]) + "<>" + truth(*n.kids[1]) + ")";
-      case Op::Clip: return "qb_clip(" + text(*n.kids[0], true) + ")";
-      case Op::Left:
-        if (n.kids.size() == 1) return "qb_left(" + text(*n.kids[0], padFree) + ")";
-        return "qb_left(" + text(*n.kids[0], true) + "," + num(*n.kids[1]) + ")";
-      case Op::Upper: return "qb_upper(" + text(*n.kids[0], padFree) + ")";
-      case Op::Lower: return "qb_lower(" + text(*n.kids[0], padFree) + ")";
-      case Op::SubStr:
-        return "qb_sub(" + text(*n.kids[0], false) + "," + num(*n.kids[1]) +
-               (n.kids.size() > 2 ? "," + num(*n.kids[2]) : std::string()) + ")";
-      case Op::Instring: {
-        std::string s = "qb_instring(" + text(*n.kids[0], false) + "," + text(*n.kids[1], false);
-        for (std::size_t i = 2; i < n.kids.size(); ++i) s += "," + num(*n.kids[i]);
-        return s + ")";
-      }
-      case Op::Len: return "qb_len(" + text(*n.kids[0], false) + ")";
-    }
-    return "0";
-  }
-  std::string clipped(const ExprNode& n) const {
-    if (n.op == Op::Field && (n.field->type == FieldType::String || n.field->type == FieldType::CString))
-      return field(n);
-    return "rtrim(" + sql(n, true) + ",' ')";
-  }
-  // A field as the record holds it once read: a value of another kind than the field's, or
-  // one too large for it, is taken the way a read takes it (the driver's qb_read). STRING
-  // and CSTRING fields come without trailing blanks. A value as the program writes it
-  // needs no call, which a filter tested in every record of a count would pay for.
-  std::string field(const ExprNode& n) const {
-    const std::string& col = column(columns[static_cast<std::size_t>(n.fieldIndex)]);
-    const std::string read = "qb_read(" + col + "," + std::to_string(n.fieldIndex) + ")";
-    const FieldDesc& f = *n.field;
-    std::string written;
-    switch (f.type) {
-      case FieldType::Byte: written = "typeof(" + col + ")='integer' AND " + col + " BETWEEN 0 AND 255"; break;
-      case FieldType::Long:
-        written = "typeof(" + col + ")='integer' AND " + col + " BETWEEN -2147483648 AND 2147483647";
-        break;
-      case FieldType::String:
-      case FieldType::CString:
-      case FieldType::Memo: {
-        const std::string bytes = "CAST(" + col + " AS BLOB)";
-        const std::size_t room = f.type == FieldType::CString && f.size ? f.size - 1 : f.size;
-        written = "typeof(" + col + ")='text' AND length(" + bytes + ")<=" + std::to_string(room);
-        if (f.type != FieldType::Memo) written += " AND substr(" + col + ",-1)<>' '";
-        if (f.type != FieldType::String) written += " AND instr(" + bytes + ",X'00')=0";
-        break;
-      }
-      default: return read;
-    }
-    return "(CASE WHEN " + written + " THEN " + col + " ELSE " + read + " END)";
-  }
-  std::string num(const ExprNode& n) const { return n.isText ? "qb_num(" + sql(n, true) + ")" : sql(n, true); }
-  std::string text(const ExprNode& n, bool padFree) const {
-    return n.isText ? sql(n, padFree) : "qb_str(" + sql(n, true) + ")";
-  }
-  std::string truth(const ExprNode& n) const {
-    if (n.isText) return "qb_true(" + sql(n, true) + ")";
-    // A comparison or a logical operation is already 0 or 1, and left bare an index can
-    // answer it.
-    switch (n.op) {
-      case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge:
-      case Op::And: case Op::Or: case Op::Not: case Op::Xor: return sql(n, true);
-      default: return "(" + sql(n, true) + "<>0)";
-    }
-  }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- Expression
@@ -686,7 +192,7 @@ Expression::~Expression() = default;
 
 std::unique_ptr<Expression> Expression::compile(const std::string& text, const FileDesc* file,
                                                 std::string* error) {
-  Parser p(text, file);
+  ExprParser p(text, file);
   auto root = p.parseAll();
   if (!root) {
     if (error) *error = p.error();

@@ -34,6 +34,9 @@ struct ExprValue {
 // trailing blanks never matter. Returns <0, 0 or >0.
 int compareText(std::string_view a, std::string_view b);
 
+// A text's leading number, as the language reads it (0 when none).
+double parseNumber(std::string_view s);
+
 // A field or variable of any field type as a value (STRING keeps its padding).
 ExprValue readValue(FieldType type, const void* address, std::size_t size);
 
