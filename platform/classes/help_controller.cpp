@@ -52,17 +52,12 @@ void unbindHelpKeys(HelpController* help, Window* window, int& handlerId) {
 
 }  // namespace
 
-int helpKeyF1() { return Key::F1; }
-int helpKeyF12() { return Key::F12; }
-
-int helpKey() { return processHelpKey; }
-
 HelpController::~HelpController() { HelpKill(); }
 
 std::uint8_t HelpController::HelpInit(const std::string& helpFile, int key, Window* window) {
   BINITDONE = 0;
   SZHELPFILE = cut(helpFile, 255);
-  if (key == helpKeyF1()) {
+  if (key == Key::F1) {
     stopBox("HTML Help Cannot use the F1Key as it's Aliased KEY!");
     return 0;
   }
@@ -149,7 +144,7 @@ void HelpController::HelpKeywordLookup(const std::string& keyword, const std::st
 
 Answer HelpController::HelpOnKey(int key, std::int32_t focusedControl) {
   if (!BINITDONE || SZHELPFILE.empty()) return Answer::Continue;
-  if (key == processHelpKey || key == helpKeyF1()) HelpShowControlTopic(focusedControl);
+  if (key == processHelpKey || key == Key::F1) HelpShowControlTopic(focusedControl);
   return Answer::Continue;
 }
 

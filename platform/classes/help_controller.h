@@ -13,10 +13,6 @@ namespace pf {
 
 class Window;
 
-// Key codes the help object uses (the window layer's codes).
-int helpKeyF1();
-int helpKeyF12();
-
 class HelpController {
  public:
   struct Topic {
@@ -53,8 +49,5 @@ class HelpController {
   Window* window_ = nullptr;
   int handlerId_ = 0;
 };
-
-// Process-wide state shared by every help object.
-int helpKey();
 
 }  // namespace pf
