@@ -84,11 +84,6 @@ std::string keyName(int code) {
   return out + "#" + std::to_string(base);
 }
 
-bool isMouseKey(int code) {
-  int base = code & 0xFF;
-  return base >= Key::MouseLeft && base <= Key::MouseCenter2 && base != 3;
-}
-
 int mnemonicKey(const std::string& text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;

@@ -61,7 +61,6 @@ inline constexpr int letter(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c
 // "Ctrl+Enter", "F12", "Shift+Tab", "A", "MouseLeft2"; letter case ignored. 0 when unknown.
 int parseKey(const std::string& name);
 std::string keyName(int code);
-bool isMouseKey(int code);
 // The Alt key stroke a text's hot key gives ("Categ&ories": Alt+O; "&&" is a plain
 // ampersand); 0 when it has none.
 int mnemonicKey(const std::string& text);
