@@ -13,10 +13,7 @@ namespace {
 
 // Registered on first use so that no program needs to ship it.
 void registerFindDialog() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  registerLayout("TextViewerFind", R"(
+  static const bool registered = (registerLayout("TextViewerFind", R"(
 window TextViewerFind plain "Find" size 236,62 center noesc
   prompt ?FindPrompt "Find What:" at 6,9 size 40,10
   entry ?FindWhat at 48,8 size 120,11 picture "@s32"
@@ -28,7 +25,8 @@ window TextViewerFind plain "Find" size 236,62 center noesc
   button ?Next "&Next" at 178,7 size 50,14 default
   button ?Cancel "&Cancel" at 178,25 size 50,14
 end
-)");
+)"), true);
+  (void)registered;
 }
 
 }  // namespace
