@@ -7,12 +7,14 @@
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QStyle>
 #include <set>
 #include <vector>
 
 #include "platform/ui/qt/dialog_units.h"
 #include "platform/ui/qt/dialogs/dialogs.h"
 #include "platform/ui/qt/fonts.h"
+#include "platform/ui/qt/mdi_arrangement.h"
 #include "platform/ui/qt/resources.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/ui/window.h"
@@ -76,24 +78,52 @@ void View::schedule() {
   });
 }
 
+// Not inside the program thread that asked: the view is up to date by then, and the
+// children's new places reach their windows from the Qt loop.
 void View::arrange(MdiArrangement how) {
-  for (auto& [id, x] : shown_) {
-    if (x->kind != WindowKind::Frame || !x->mdi) continue;
-    QMdiArea* area = x->mdi;
-    if (how == MdiArrangement::Tile) {
-      area->tileSubWindows();
-    } else if (how == MdiArrangement::Cascade) {
-      area->cascadeSubWindows();
-    } else {
-      // Minimised children in a row along the bottom of the client area.
-      int left = 0;
-      for (QMdiSubWindow* sub : area->subWindowList())
-        if (sub->isMinimized()) {
-          sub->move(left, area->viewport()->height() - sub->height());
-          left += sub->width();
-        }
-    }
+  QTimer::singleShot(0, &poll_, [this, how] { arrangeNow(how); });
+}
+
+void View::arrangeNow(MdiArrangement how) {
+  QMdiArea* area = nullptr;
+  for (auto& [id, x] : shown_)
+    if (x->kind == WindowKind::Frame && x->mdi) area = x->mdi;
+  if (!area) return;
+  auto viewOf = [this](QMdiSubWindow* sub) -> WindowView* {
+    for (auto& [id, x] : shown_)
+      if (x->sub == sub) return x.get();
+    return nullptr;
+  };
+  auto shownChildren = [&](QMdiArea::WindowOrder order, bool minimised) {
+    std::vector<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : area->subWindowList(order))
+      if (WindowView* s = viewOf(sub); s && findWindow(s->id) && sub->isVisible() && sub->isMinimized() == minimised)
+        subs.push_back(sub);
+    return subs;
+  };
+  QRect room = area->viewport()->rect();
+  std::vector<QMdiSubWindow*> icons = shownChildren(QMdiArea::CreationOrder, true);
+  std::vector<QSize> iconSizes;
+  for (QMdiSubWindow* sub : icons) iconSizes.push_back(sub->size());
+  std::vector<QPoint> iconPlaces = lineUpIcons(iconSizes, room);
+  for (std::size_t i = 0; i < icons.size(); ++i) icons[i]->move(iconPlaces[i]);
+  if (how == MdiArrangement::ArrangeIcons) return;
+
+  // The rest share the room above the icons: tiled in the order they opened, cascaded from
+  // the back, so that the window in front stays in front.
+  room.setBottom(iconRowsTop(iconSizes, room) - 1);
+  std::vector<QMdiSubWindow*> subs =
+      shownChildren(how == MdiArrangement::Tile ? QMdiArea::CreationOrder : QMdiArea::StackingOrder, false);
+  std::vector<ChildSizes> sizes;
+  for (QMdiSubWindow* sub : subs) {
+    if (sub->isMaximized()) sub->showNormal();
+    sizes.push_back(viewOf(sub)->outerSizes(*findWindow(viewOf(sub)->id)));
   }
+  QStyle* st = area->style();
+  int step = st->pixelMetric(QStyle::PM_TitleBarHeight) + st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+  std::vector<QRect> places = how == MdiArrangement::Tile ? tileChildren(sizes, room)
+                                                          : cascadeChildren(sizes, room, step);
+  for (std::size_t i = 0; i < subs.size(); ++i) viewOf(subs[i])->place(*findWindow(viewOf(subs[i])->id), places[i]);
 }
 
 void View::openMenu(Window& w, int menuFeq) {

@@ -65,6 +65,7 @@ class View : public ViewObserver {
   void setSyncing(bool on) { syncing_ = on; }
 
  private:
+  void arrangeNow(MdiArrangement how);
   void create(Window& w);
   void activate(std::uintptr_t id);
   QWidget* boxOf(int thread);

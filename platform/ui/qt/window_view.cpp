@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,10 +14,12 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "platform/ui/layout.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/fonts.h"
 #include "platform/ui/qt/qt_view.h"
 #include "platform/ui/qt/view.h"
+#include "platform/ui/qt/window_buttons.h"
 
 namespace pf::qt {
 
@@ -75,6 +78,11 @@ WindowView::WindowView(View& view, Window& w) : view_(view) {
       client->setMinimumSize(u.px(a.minW), u.py(a.minH));
       client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       client->resize(u.px(a.w), u.py(a.h));
+    } else {
+      // A window of its own has its size fixed also for the window manager, which then
+      // offers no way to size it.
+      if (!sub) top->layout()->setSizeConstraint(QLayout::SetFixedSize);
+      withoutMaximizeButton(top);
     }
   }
   top->setProperty("qbWindow", QVariant::fromValue<qulonglong>(id));
@@ -255,13 +263,38 @@ void WindowView::addControl(const Control& c) {
   controls[c.feq] = ControlView::make(*this, c, parent);
 }
 
-// The MDI child's frame around the client at the client's own size (adjustSize would
-// shrink it to its minimum).
-void WindowView::fitSubWindow() {
+QSize WindowView::subWindowFrame() const {
   QStyle* st = sub->style();
   int fw = st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
   int th = st->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-  sub->resize(client->width() + 2 * fw, client->height() + th + fw);
+  return {2 * fw, th + fw};
+}
+
+// The MDI child's frame around the client at the client's own size (adjustSize would
+// shrink it to its minimum).
+void WindowView::fitSubWindow() { sub->resize(client->size() + subWindowFrame()); }
+
+ChildSizes WindowView::outerSizes(const Window& w) const {
+  const QSize frame = subWindowFrame();
+  const WindowAttrs& designed = hasLayout(w.name()) ? findLayout(w.name()).window : w.attrs();
+  ChildSizes s;
+  s.min = (client->minimumSize() + frame).expandedTo(sub->minimumSizeHint());
+  s.max = (client->maximumSize() + frame).expandedTo(s.min);
+  s.designed = QSize(u.px(designed.w), u.py(designed.h)) + frame;
+  return s;
+}
+
+void WindowView::place(Window& w, const QRect& outer) {
+  const bool was = view_.syncing();
+  view_.setSyncing(true);
+  top->setGeometry(outer);
+  view_.setSyncing(was);
+  const WindowAttrs& a = w.attrs();
+  QPoint p = top->pos();
+  geomSeen = QRect(u.dx(p.x()), u.dy(p.y()), a.resizable ? u.dx(client->width()) : a.w,
+                   a.resizable ? u.dy(client->height()) : a.h);
+  w.userMove(geomSeen.x(), geomSeen.y());
+  if (a.resizable) w.userResize(geomSeen.width(), geomSeen.height());
 }
 
 // Window managers draw a caption in a bold face beside the window's icon and three buttons,

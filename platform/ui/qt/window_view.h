@@ -13,6 +13,7 @@
 
 #include "platform/ui/qt/controls/control_view.h"
 #include "platform/ui/qt/dialog_units.h"
+#include "platform/ui/qt/mdi_arrangement.h"
 #include "platform/ui/window.h"
 
 class QLabel;
@@ -45,6 +46,12 @@ class WindowView {
   void hover(const QString& text);
   void endHover();
 
+  // An MDI child's sizes with its frame: its limits, and its layout's size within them.
+  ChildSizes outerSizes(const Window& w) const;
+  // An MDI child put where the user's arrangement of the children wants it; the model
+  // learns its place and size as after the user's own move.
+  void place(Window& w, const QRect& outer);
+
   std::uintptr_t id = 0;
   WindowKind kind = WindowKind::Plain;
   QPointer<QWidget> top;
@@ -66,6 +73,7 @@ class WindowView {
  private:
   void addControl(const Control& c);
   void fitSubWindow();
+  QSize subWindowFrame() const;   // what the MDI child's frame and title bar add
   void keepInside(Window& w);
   void placePlain(Window& w);
   void fitCaption(const WindowAttrs& a);

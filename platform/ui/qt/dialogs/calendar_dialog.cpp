@@ -7,6 +7,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/ui/qt/convert.h"
+#include "platform/ui/qt/window_buttons.h"
 
 namespace pf::qt {
 
@@ -40,6 +41,8 @@ CalendarDialog::CalendarDialog(const Dialog& d, QWidget* parent) : QDialog(paren
     else answerDialog(id, 0);
   });
   setWindowModality(Qt::NonModal);
+  lay->setSizeConstraint(QLayout::SetFixedSize);
+  withoutMaximizeButton(this);
 }
 
 }  // namespace pf::qt

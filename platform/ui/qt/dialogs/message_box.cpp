@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/ui/qt/convert.h"
+#include "platform/ui/qt/window_buttons.h"
 #include "platform/ui/qt/qt_view.h"
 
 namespace pf::qt {
 
 MessageBox::MessageBox(const Dialog& d, QWidget* parent) : QMessageBox(parent) {
   setWindowModality(Qt::NonModal);
+  withoutMaximizeButton(this);
   setWindowTitle(d.message.caption.empty() ? QString("Quillbox") : qs(d.message.caption));
   QStringList lines;
   for (const auto& l : messageLines(d.message.text)) lines << qs(l);
