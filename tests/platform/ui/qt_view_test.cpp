@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -355,6 +356,56 @@ TEST_F(QtView, WindowsStayLiveWhileAThreadWaitsForAnotherProgramsLock) {
   pf::qt::pump(5000, [&] { return openResult.has_value(); });
   EXPECT_EQ(openResult, pf::Err::AccessDenied);
   EXPECT_GT(ticks, 100);
+}
+
+// Only a window the user can size offers to maximise it: a window of its own that keeps its
+// size is fixed for the window manager and asks for no maximise button, an MDI child that
+// keeps its size has none in its title bar, and neither has a box.
+TEST_F(QtView, OnlyWindowsThatCanBeSizedOfferMaximise) {
+  pf::registerLayout("QtFrame", kFrame);
+  pf::registerLayout("FixedPlain", "window FixedPlain plain \"Fixed plain\" size 120,60\nend\n");
+  pf::registerLayout("SizedPlain", "window SizedPlain plain \"Sized plain\" size 120,60 resize\nend\n");
+  pf::registerLayout("FixedChild", "window FixedChild mdi \"Fixed child\" size 120,60\nend\n");
+  pf::registerLayout("SizedChild", "window SizedChild mdi \"Sized child\" size 120,60 resize\nend\n");
+  pf::qt::install(false);
+  auto stay = [](const char* name) {
+    return [name] {
+      pf::Window w(name);
+      w.open();
+      while (w.accept()) {
+      }
+    };
+  };
+  pf::start(stay("QtFrame"), 50000);
+  ASSERT_NE(shownFrame(), nullptr);
+  for (const char* name : {"FixedPlain", "SizedPlain", "FixedChild", "SizedChild"}) pf::start(stay(name), 25000);
+  pf::start([] { pf::message("A box."); }, 25000);
+  pf::start([] { (void)pf::calendarDialog({}); }, 25000);
+  struct Case {
+    QString title;
+    bool sizable;
+  } cases[] = {{"Fixed plain", false}, {"Sized plain", true}, {"Fixed child", false},
+               {"Sized child", true},  {"Quillbox", false},   {"Calendar", false}};
+  auto shown = [](const QString& title) -> QWidget* {
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+        if (w->isVisible() && w->windowTitle() == title && w != pf::qt::frameWidget()) return w;
+    return nullptr;
+  };
+  pf::qt::pump(3000, [&] {
+    return std::all_of(std::begin(cases), std::end(cases), [&](const Case& c) { return shown(c.title) != nullptr; });
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    QWidget* w = shown(c.title);
+    ASSERT_NE(w, nullptr);
+    Qt::WindowFlags f = w->windowFlags();
+    bool button = !(f & Qt::CustomizeWindowHint) || (f & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(button, c.sizable);
+    if (w->isWindow()) EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.sizable);
+    // A child that keeps its size can still be minimised and closed.
+    if (!w->isWindow()) EXPECT_TRUE(f & Qt::WindowMinimizeButtonHint || !(f & Qt::CustomizeWindowHint));
+  }
 }
 
 const char* kCombo = R"(
