@@ -1,6 +1,7 @@
 // quillbox-screenshots OUTDIR: starts Quillbox in the current folder (tools/screenshots fills it
 // with generated websites first) and saves a picture of every window as a user meets it: the
-// frame and its menus, the websites browse on each tab, each form in each mode, the category
+// frame and its menus, the websites browse on each tab (and maximised after a drag of its bar,
+// tiled and cascaded beside the category and search windows), each form in each mode, the category
 // windows, the search and link dialogs, the report chooser, a report's progress window and
 // preview page (while it grows and complete), printing into a PDF under its progress window
 // (cancelled, then to the end), the maintenance windows, a box of every kind, where the keyboard is after
@@ -309,10 +310,30 @@ void plan() {
   snap("browse-smaller");
   add("browse made larger", [] { resizeTo("BrowseWebsites", 900, 600); }, {}, 600);
   snap("browse-larger");
+  // Maximised after a drag of the bar: the list takes the new height, the count shows.
+  add("splitter down again", [] { drag("BrowseWebsites", "?HSPLIT", 60); }, {}, 600);
+  add("maximise", [] {
+    if (pf::Window* b = byName("BrowseWebsites"))
+      if (QWidget* top = pf::qt::widgetFor(b->id())) top->showMaximized();
+  }, {}, 800);
+  snap("browse-maximised-after-drag");
+  add("restore", [] {
+    if (pf::Window* b = byName("BrowseWebsites"))
+      if (QWidget* top = pf::qt::widgetFor(b->id())) top->showNormal();
+  }, {}, 600);
   add("Window > Tile", [] { menu("?TILE"); }, {}, 600);
   snap("browse-tiled");
   add("Window > Cascade", [] { menu("?CASCADE"); }, {}, 600);
   snap("browse-cascaded");
+  // Three children: the browse, the categories and the search.
+  add("categories beside", [] { menu("?BROWSECATEGORIES"); }, [] { return shown("BrowseCategories"); });
+  add("search beside", [] { press("BrowseWebsites", "?GISBUSKDAF3"); }, [] { return shown("BuscadorF3"); });
+  add("Window > Tile, three", [] { menu("?TILE"); }, {}, 600);
+  snap("three-tiled");
+  add("Window > Cascade, three", [] { menu("?CASCADE"); }, {}, 600);
+  snap("three-cascaded");
+  add("close search", [] { press("BuscadorF3", "?F3BOT_CANCELAR"); }, [] { return !shown("BuscadorF3"); });
+  add("close categories", [] { press("BrowseCategories", "?CLOSE"); }, [] { return !shown("BrowseCategories"); });
 
   // The website form in its three modes.
   add("insert", [] { press("BrowseWebsites", "?INSERT:3"); }, [] { return shown("UpdateWebsites"); });
