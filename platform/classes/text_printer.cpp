@@ -1,8 +1,14 @@
 #include "platform/classes/text_printer.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/classes/text_pages.h"
 #include "platform/classes/text_viewer.h"
+#include "platform/report/previewer.h"
+#include "platform/report/print.h"
 #include "platform/runtime/message.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/layout.h"
@@ -33,30 +39,28 @@ end
   (void)registered;
 }
 
-TextPrintSink& printSink() {
-  static TextPrintSink sink;
-  return sink;
-}
-
 }  // namespace
 
-void setTextPrintSink(TextPrintSink sink) { printSink() = std::move(sink); }
-
 bool TextPrinter::PrintLines(TextViewer& viewer, std::int64_t first, std::int64_t last, bool preview) {
-  TextPrintJob job;
-  job.title = viewer.fileName();
-  job.firstLine = first;
-  job.preview = preview;
+  std::vector<std::string> lines;
   std::string text;
   {
     WaitCursor wait;
-    for (std::int64_t n = first; n <= last && viewer.readLine(n, text); ++n) job.lines.push_back(text);
+    for (std::int64_t n = first; n <= last && viewer.readLine(n, text); ++n) lines.push_back(text);
   }
-  if (!printSink()) {
-    message("Printing is not available.", "Print", Icon::Exclamation);
-    return false;
-  }
-  return printSink()(job);
+  if (lines.empty()) return false;
+  TextPages pages(viewer.fileName(), std::move(lines));
+  const PageSource source = pages.source();
+  if (!preview) return printPagesAsking(source) == PrintResult::Printed;
+  ReportPreviewer previewer;
+  bool printed = false;
+  // Printed from inside the preview, so a print that cannot start leaves the user in it.
+  (void)previewer.PreviewDisplay(source, 100, 1, 1, 1, {}, [&] {
+    PrintResult rc = printPagesAsking(source, previewer.PAGESTOPRINT);
+    printed = rc == PrintResult::Printed;
+    return printed || rc == PrintResult::Cancelled || rc == PrintResult::NothingToPrint;
+  });
+  return printed;
 }
 
 void TextPrinter::Ask(TextViewer& viewer) {

@@ -35,7 +35,8 @@ end
   (void)registered;
 }
 
-// Tabs to the next multiple of eight, so columns line up in the list.
+}  // namespace
+
 std::string expandTabs(const std::string& s) {
   if (s.find('\t') == std::string::npos) return s;
   std::string out;
@@ -52,8 +53,6 @@ std::string expandTabs(const std::string& s) {
   }
   return out;
 }
-
-}  // namespace
 
 std::int64_t parseLineNumber(const std::string& s) {
   std::string t = trim(s);

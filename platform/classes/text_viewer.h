@@ -34,6 +34,8 @@ constexpr std::uint8_t Print = 2;
 
 // A line number as typed in the viewer's dialogs: digits only, else -1.
 std::int64_t parseLineNumber(const std::string& s);
+// Tabs to the next multiple of eight, so columns line up on screen and on paper.
+std::string expandTabs(const std::string& s);
 
 class TextViewer {
  public:

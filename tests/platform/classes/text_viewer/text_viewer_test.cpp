@@ -7,10 +7,12 @@
 
 #include "platform/classes/error_manager.h"
 #include "platform/classes/line_file.h"
+#include "platform/classes/text_pages.h"
 #include "platform/classes/text_printer.h"
 #include "platform/classes/text_searcher.h"
 #include "platform/classes/text_viewer.h"
 #include "platform/ui/keys.h"
+#include "platform/report/print.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/window.h"
@@ -61,35 +63,142 @@ end
   qbtest::TempDir dir;
 };
 
-TEST_F(TextViewerTest, PrintHandsTheChosenLinesOn) {
-  std::vector<pf::TextPrintJob> jobs;
-  pf::setTextPrintSink([&](const pf::TextPrintJob& job) {
-    jobs.push_back(job);
-    return true;
-  });
+// The popup's Print through the print-options dialog: every line, or lines `first` to `last`.
+void print(pf::TestDriver& d, const std::string& first = {}, const std::string& last = {},
+           bool preview = false) {
+  d.focus("?LIST");
+  d.press("MouseRight");
+  d.answer("&Print");
+  ASSERT_EQ(d.window().caption(), "Print");
+  if (!first.empty()) {
+    d.pick("?Range", "Lines");
+    d.type("?FirstLine", first);
+    d.type("?LastLine", last);
+  }
+  if (preview) d.check("?Preview", true);
+  d.click("?Print");
+}
+
+// The printed rows of every page, in order.
+std::vector<std::string> printedRows(const pf::ReportDocument& doc) {
+  std::vector<std::string> out;
+  for (const auto& page : doc.pages)
+    for (const auto& text : page.textsOf("?LINE")) out.push_back(text);
+  return out;
+}
+
+bool isOpen(pf::TestDriver& d, const std::string& name) {
+  for (const auto& w : d.windows())
+    if (w.name == name) return true;
+  return false;
+}
+
+TEST_F(TextViewerTest, PrintSendsTheChosenLinesAsPagesNamedAfterTheFile) {
+  pf::clearPrintJobs();
   pf::TestDriver d;
   d.start([] { viewerWindow(nullptr, nullptr); });
   EXPECT_EQ(d.rows("?LIST").front().front(), "line    1") << "tabs line up";
-  auto print = [&](const std::string& first, const std::string& last) {
-    d.focus("?LIST");
-    d.press("MouseRight");
-    d.answer("&Print");
-    ASSERT_EQ(d.window().caption(), "Print");
-    if (!first.empty()) {
-      d.pick("?Range", "Lines");
-      d.type("?FirstLine", first);
-      d.type("?LastLine", last);
-    }
-    d.click("?Print");
-  };
-  print("", "");
-  print("39", "99");
+  print(d);
+  print(d, "39", "99");
+  const auto& jobs = pf::printJobs();
   ASSERT_EQ(jobs.size(), 2u);
-  EXPECT_EQ(jobs[0].lines.size(), 40u);
-  EXPECT_EQ(jobs[0].title, "lines.txt");
-  EXPECT_EQ(jobs[1].firstLine, 39);
-  EXPECT_EQ(jobs[1].lines, (std::vector<std::string>{"line\t39", "line\t40"}));
-  pf::setTextPrintSink({});
+  EXPECT_EQ(jobs[0].name, "lines.txt");
+  ASSERT_EQ(jobs[0].printed.pages.size(), 1u);
+  const pf::ReportPage& page = jobs[0].printed.pages[0];
+  EXPECT_EQ(page.textsOf("?TITLE"), (std::vector<std::string>{"lines.txt"}));
+  EXPECT_EQ(page.textsOf("?PAGE"), (std::vector<std::string>{"Page 1"}));
+  std::vector<std::string> all;
+  for (int i = 1; i <= 40; ++i) all.push_back("line    " + std::to_string(i));
+  EXPECT_EQ(printedRows(jobs[0].printed), all) << "tabs line up on paper too";
+  EXPECT_EQ(printedRows(jobs[1].printed), (std::vector<std::string>{"line    39", "line    40"}));
+  pf::clearPrintJobs();
+}
+
+// A line longer than a row goes on in the rows below it, cut between characters, even
+// across a page break; a full page goes on on the next.
+TEST_F(TextViewerTest, PrintWrapsLongLinesAndFillsPagesInOrder) {
+  const int columns = pf::TextPages::kColumns, perPage = pf::TextPages::kRowsPerPage;
+  const std::string wide = std::string(columns - 1, 'a') + "\xc3\xa9";   // ends in a two-byte letter
+  const std::string full = std::string(columns, 'b');
+  std::vector<std::string> expected;
+  {
+    std::ofstream out("lines.txt", std::ios::binary);
+    for (int i = 1; i < perPage - 1; ++i) {
+      out << "row " << i << "\n";
+      expected.push_back("row " + std::to_string(i));
+    }
+    out << wide << full << "end\n" << full << "\n\nlast\n";
+    for (const auto& row : {wide, full, std::string("end"), full, std::string(), std::string("last")})
+      expected.push_back(row);
+  }
+  pf::clearPrintJobs();
+  pf::TestDriver d;
+  d.start([] { viewerWindow(nullptr, nullptr); });
+  print(d);
+  ASSERT_EQ(pf::printJobs().size(), 1u);
+  const pf::ReportDocument& doc = pf::printJobs()[0].printed;
+  ASSERT_EQ(doc.pages.size(), 2u);
+  EXPECT_EQ(printedRows(doc), expected);
+  EXPECT_EQ(doc.pages[0].textsOf("?LINE").size(), static_cast<std::size_t>(perPage));
+  EXPECT_EQ(doc.pages[1].textsOf("?LINE").front(), "end") << "the long line's last row";
+  EXPECT_EQ(doc.pages[1].textsOf("?PAGE"), (std::vector<std::string>{"Page 2"}));
+  EXPECT_EQ(doc.pages[1].textsOf("?TITLE"), (std::vector<std::string>{"lines.txt"}));
+  pf::clearPrintJobs();
+}
+
+TEST_F(TextViewerTest, PreviewShowsThePagesAndItsPrintPrintsThem) {
+  pf::clearPrintJobs();
+  pf::TestDriver d;
+  d.start([] { viewerWindow(nullptr, nullptr); });
+  print(d, "3", "4", true);
+  ASSERT_TRUE(isOpen(d, "_PreviewWindow_"));
+  EXPECT_TRUE(pf::printJobs().empty()) << "nothing printed before the preview's Print";
+  d.click("?PREVIEW:PRINTBUTTON", "_PreviewWindow_");
+  EXPECT_FALSE(isOpen(d, "_PreviewWindow_"));
+  ASSERT_EQ(pf::printJobs().size(), 1u);
+  EXPECT_EQ(pf::printJobs()[0].name, "lines.txt");
+  EXPECT_EQ(printedRows(pf::printJobs()[0].printed), (std::vector<std::string>{"line    3", "line    4"}));
+  pf::clearPrintJobs();
+}
+
+// Without a printer the box says why and offers the set-up, whose Print to File prints;
+// from the preview the user is back in it after Cancel.
+TEST_F(TextViewerTest, PrintWithoutPrinterSaysWhyAndOffersTheSetUp) {
+  for (bool preview : {false, true}) [&] {
+    SCOPED_TRACE(preview ? "from the preview" : "straight");
+    pf::clearPrintJobs();
+    pf::TestDriver d;
+    pf::setDesktopPrinters({});
+    d.start([] { viewerWindow(nullptr, nullptr); });
+    auto printAndExpectTheBox = [&] {
+      if (preview)
+        d.click("?PREVIEW:PRINTBUTTON", "_PreviewWindow_");
+      else
+        print(d);
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.text,
+                "No printer is installed, so the report cannot be printed.||Choose Print Setup to pick a "
+                "printer or to print to a PDF file.");
+    };
+    if (preview) {
+      print(d, {}, {}, true);
+      ASSERT_TRUE(isOpen(d, "_PreviewWindow_"));
+    }
+    printAndExpectTheBox();
+    d.answer("&Cancel");
+    EXPECT_TRUE(pf::printJobs().empty());
+    EXPECT_EQ(isOpen(d, "_PreviewWindow_"), preview) << "the user is back where Print was";
+    printAndExpectTheBox();
+    d.answer("Print &Setup...");
+    ASSERT_NE(d.box(), nullptr);
+    ASSERT_EQ(d.box()->kind, pf::DialogKind::PrinterSetup);
+    d.answerPrinter(pf::PrinterChoice{"", dir.file("lines.pdf"), 1});
+    EXPECT_FALSE(isOpen(d, "_PreviewWindow_"));
+    ASSERT_EQ(pf::printJobs().size(), 1u);
+    EXPECT_EQ(pf::printJobs()[0].output, dir.file("lines.pdf"));
+    EXPECT_EQ(printedRows(pf::printJobs()[0].printed).size(), 40u);
+    pf::clearPrintJobs();
+  }();
 }
 
 TEST_F(TextViewerTest, UsesTheWindowsOwnSearcherAndGivesTheListBack) {
