@@ -31,6 +31,7 @@
 #include "platform/ui/window.h"
 #include "reports/reports.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/command_output.h"
 
 namespace qbtest {
 namespace {
@@ -130,17 +131,6 @@ QPushButton* button(QWidget* in, const QString& text) {
   return nullptr;
 }
 
-// What a command prints on its standard output.
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // Without a printer, Print says so in a box over the preview, which stays open; from the
 // box's Print Setup the user prints the report into a PDF file, which holds its pages.
 TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
@@ -191,9 +181,9 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
   ASSERT_EQ(stat(pdf.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "it may hold the passwords";
 
-  EXPECT_NE(output("pdfinfo '" + pdf + "'").find("Pages:           2\n"), std::string::npos)
-      << output("pdfinfo '" + pdf + "' 2>&1");
-  std::string page1 = output("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
+  EXPECT_NE(commandOutput("pdfinfo '" + pdf + "'").find("Pages:           2\n"), std::string::npos)
+      << commandOutput("pdfinfo '" + pdf + "' 2>&1");
+  std::string page1 = commandOutput("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
   for (const char* text : {"Quillbox", "All by Description", "Website number 10", "http://www.example0.com/",
                            "Page 1"}) {
     SCOPED_TRACE(text);
