@@ -1,11 +1,9 @@
-// Lines of a text file laid out as printed pages: the file's name and the page number at
+// Lines of a text file laid out as a printed report: the file's name and the page number at
 // the top, then the lines in a fixed-pitch font, a line too long for the page going on in
-// continuation rows. Pages are built when asked for.
+// continuation rows.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/report/report.h"
@@ -17,17 +15,17 @@ class TextPages {
   static constexpr int kColumns = 94;
   static constexpr int kRowsPerPage = 70;
 
-  TextPages(std::string title, std::vector<std::string> lines);
+  TextPages(const std::string& title, const std::vector<std::string>& lines);
+  TextPages(const TextPages&) = delete;
+  TextPages& operator=(const TextPages&) = delete;
 
-  int pageCount() const { return static_cast<int>(starts_.size()); }
-  ReportPage page(int index) const;   // 0-based
+  int pageCount() const { return report_.pageCount(); }
   // Named after the file, for the print job; this object must outlive it.
-  PageSource source() const;
+  PageSource source() const { return report_.pages(); }
 
  private:
-  std::string title_;
-  std::vector<std::string> lines_;                        // tabs expanded
-  std::vector<std::pair<std::size_t, std::size_t>> starts_;   // each page's line and row in it
+  Report report_;
+  std::string row_;   // the detail's field
 };
 
 }  // namespace pf

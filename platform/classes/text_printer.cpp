@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/classes/text_pages.h"
@@ -49,7 +48,7 @@ bool TextPrinter::PrintLines(TextViewer& viewer, std::int64_t first, std::int64_
     for (std::int64_t n = first; n <= last && viewer.readLine(n, text); ++n) lines.push_back(text);
   }
   if (lines.empty()) return false;
-  TextPages pages(viewer.fileName(), std::move(lines));
+  TextPages pages(viewer.fileName(), lines);
   const PageSource source = pages.source();
   if (!preview) return printPagesAsking(source) == PrintResult::Printed;
   ReportPreviewer previewer;
