@@ -19,7 +19,6 @@ class TextPages {
   TextPages(const TextPages&) = delete;
   TextPages& operator=(const TextPages&) = delete;
 
-  int pageCount() const { return report_.pageCount(); }
   // Named after the file, for the print job; this object must outlive it.
   PageSource source() const { return report_.pages(); }
 
