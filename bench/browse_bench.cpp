@@ -18,6 +18,7 @@
 #include "bench/steps.h"
 #include "data/dictionary.h"
 #include "data/globals.h"
+#include "platform/core/errors.h"
 #include "platform/core/strings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/keys.h"
@@ -38,29 +39,36 @@ const char* const Words[] = {"Daily", "Global", "Green", "City", "Open", "Smart"
 const char* const Kinds[] = {"News", "Market", "Bank", "Mail", "Radio", "Club", "Store", "Forum",
                              "Guide", "Library", "Studio", "Kitchen", "Journal", "Outlet", "Hub"};
 
+// A write of the set-up that fails ends the benchmark: figures over a short file would mislead.
+void must(pf::Err e) {
+  if (e == pf::Err::None) return;
+  std::fprintf(stderr, "browse_bench: %s: %s\n", pf::errorfile().c_str(), pf::error().c_str());
+  std::exit(1);
+}
+
 // N websites written straight into the data files of the current folder.
 void makeData(int n) {
   CategoryRecord c;
   pf::File cat(CategoryDesc(), &c);
-  cat.create();
-  cat.open();
+  must(cat.create());
+  must(cat.open());
   for (const char* name : {"All Categories", "Default"}) {
     c.CATEGORY = name;
-    cat.add();
+    must(cat.add());
   }
   for (const char* name : Categories) {
     c.CATEGORY = name;
-    cat.add();
+    must(cat.add());
   }
-  cat.close();
+  must(cat.close());
 
   std::mt19937 rng(42);
   auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
   WSitesRecord r;
   pf::File web(WSitesDesc(), &r);
-  web.create();
-  web.open();
-  web.logout();
+  must(web.create());
+  must(web.open());
+  must(web.logout());
   for (int i = 0; i < n; ++i) {
     r = WSitesRecord{};
     std::string a = pick(Words), b = pick(Kinds);
@@ -77,14 +85,14 @@ void makeData(int n) {
     r.TEXTCOLOR = rng() % 6 == 0 ? 1 + rng() % 8 : 1;
     r.VISITS = static_cast<std::int32_t>(rng() % 50);
     r.DATEADDED = pf::today() - static_cast<std::int32_t>(rng() % 3000);
-    web.add();
+    must(web.add());
     if (i % 5000 == 4999) {
-      web.commit();
-      web.logout();
+      must(web.commit());
+      must(web.logout());
     }
   }
-  web.commit();
-  web.close();
+  must(web.commit());
+  must(web.close());
 
   DefaultsRecord p;
   p.RECORDNUMBER = 1;
@@ -94,10 +102,10 @@ void makeData(int n) {
   p.COLUMN5WIDTH = 75;
   p.COLUMN6WIDTH = 100;
   pf::File def(DefaultsDesc(), &p);
-  def.create();
-  def.open();
-  def.add();
-  def.close();
+  must(def.create());
+  must(def.open());
+  must(def.add());
+  must(def.close());
 }
 
 double rssMb() {

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/strings.h"
+
 namespace pf {
 
 IniManager AppIni;
@@ -21,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSectors = "Sectors";
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 std::string trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t");
@@ -68,7 +61,7 @@ std::string resolve(const std::string& given) {
   fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
   std::string leaf = p.filename().string();
   for (const auto& item : fs::directory_iterator(dir, ec)) {
-    if (sameName(item.path().filename().string(), leaf)) return (dir / item.path().filename()).string();
+    if (sameAsciiFold(item.path().filename().string(), leaf)) return (dir / item.path().filename()).string();
   }
   return name;
 }
@@ -77,13 +70,13 @@ std::string resolve(const std::string& given) {
 
 IniManager::Section* IniManager::findSection(const std::string& name) {
   for (auto& s : sections_)
-    if (sameName(s.name, name)) return &s;
+    if (sameAsciiFold(s.name, name)) return &s;
   return nullptr;
 }
 
 const IniManager::Section* IniManager::findSection(const std::string& name) const {
   for (const auto& s : sections_)
-    if (sameName(s.name, name)) return &s;
+    if (sameAsciiFold(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -139,7 +132,7 @@ void IniManager::parse(const std::string& text) {
     std::string name = trim(line.substr(0, eq));
     if (name.empty()) continue;
     auto& entries = sections_[current].entries;
-    bool seen = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return sameName(e.name, name); });
+    bool seen = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return sameAsciiFold(e.name, name); });
     if (!seen) {
       entries.push_back(Entry{name, line.substr(eq + 1), std::move(kept)});
       kept.clear();
@@ -195,14 +188,14 @@ void IniManager::kill() {
 }
 
 bool IniManager::noteSector(const std::string& section) {
-  if (sameName(section, kSectors)) return false;
+  if (sameAsciiFold(section, kSectors)) return false;
   Section* s = findSection(kSectors);
   if (!s) {
     sections_.push_back(Section{kSectors, {}, {}, {}});
     s = &sections_.back();
   }
   for (const auto& e : s->entries)
-    if (sameName(e.name, section)) return false;
+    if (sameAsciiFold(e.name, section)) return false;
   s->entries.push_back(Entry{section, "1", {}});
   return true;
 }
@@ -211,7 +204,7 @@ std::string IniManager::fetch(const std::string& section, const std::string& ent
                               const std::string& defaultValue) const {
   if (const Section* s = findSection(section))
     for (const auto& e : s->entries)
-      if (sameName(e.name, entry)) return e.value;
+      if (sameAsciiFold(e.name, entry)) return e.value;
   return defaultValue;
 }
 
@@ -223,7 +216,7 @@ int IniManager::fetchInt(const std::string& section, const std::string& entry, i
 bool IniManager::has(const std::string& section, const std::string& entry) const {
   if (const Section* s = findSection(section))
     for (const auto& e : s->entries)
-      if (sameName(e.name, entry)) return true;
+      if (sameAsciiFold(e.name, entry)) return true;
   return false;
 }
 
@@ -243,7 +236,7 @@ bool IniManager::update(const std::string& section, const std::string& entry, co
   }
   bool changed = true;
   auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                         [&](const Entry& e) { return sameName(e.name, entry); });
+                         [&](const Entry& e) { return sameAsciiFold(e.name, entry); });
   if (it == s->entries.end()) {
     s->entries.push_back(Entry{entry, v, {}});
   } else if (it->value != v) {
@@ -262,7 +255,7 @@ bool IniManager::update(const std::string& section, const std::string& entry, lo
 bool IniManager::removeEntry(const std::string& section, const std::string& entry) {
   Section* s = findSection(section);
   if (!s) return true;
-  auto it = std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return sameName(e.name, entry); });
+  auto it = std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return sameAsciiFold(e.name, entry); });
   if (it == s->entries.end()) return true;
   // The comments above a removed entry stay, above whatever follows it.
   auto& to = it + 1 == s->entries.end() ? s->after : (it + 1)->before;
@@ -274,14 +267,14 @@ bool IniManager::removeEntry(const std::string& section, const std::string& entr
 bool IniManager::removeSection(const std::string& section) {
   bool changed = false;
   auto it = std::remove_if(sections_.begin(), sections_.end(),
-                           [&](const Section& s) { return sameName(s.name, section); });
+                           [&](const Section& s) { return sameAsciiFold(s.name, section); });
   if (it != sections_.end()) {
     sections_.erase(it, sections_.end());
     changed = true;
   }
   if (Section* sectors = findSection(kSectors)) {
     auto e = std::remove_if(sectors->entries.begin(), sectors->entries.end(),
-                            [&](const Entry& x) { return sameName(x.name, section); });
+                            [&](const Entry& x) { return sameAsciiFold(x.name, section); });
     if (e != sectors->entries.end()) {
       sectors->entries.erase(e, sectors->entries.end());
       changed = true;
@@ -317,8 +310,8 @@ void IniManager::saveWindow(const std::string& procedure, const WindowPlacement&
 
 bool IniManager::restoreWindow(const std::string& procedure, WindowPlacement& p) const {
   if (!hasSection(procedure)) return false;
-  p.maximized = sameName(fetch(procedure, "Maximize"), "Yes");
-  p.minimized = sameName(fetch(procedure, "Minimize"), "Yes");
+  p.maximized = sameAsciiFold(fetch(procedure, "Maximize"), "Yes");
+  p.minimized = sameAsciiFold(fetch(procedure, "Minimize"), "Yes");
   if (auto x = toInt(fetch(procedure, "XPos"))) p.x = x;
   if (auto y = toInt(fetch(procedure, "YPos"))) p.y = y;
   if (p.resizable) {

@@ -157,6 +157,15 @@ bool isBlank(std::string_view s) { return clipLen(s) == 0; }
 std::string upper(std::string_view s) { return mapString(s, true); }
 std::string lower(std::string_view s) { return mapString(s, false); }
 
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameAsciiFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
 std::string sub(std::string_view s, int start, int len) {
   if (len <= 0) return {};
   auto size = static_cast<std::int64_t>(s.size());

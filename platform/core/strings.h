@@ -18,6 +18,10 @@ bool isBlank(std::string_view s);       // empty or only blanks
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
+// A-Z only, whatever the locale: for the program's own names (keys, INI entries, pictures).
+char lowerAscii(char c);
+bool sameAsciiFold(std::string_view a, std::string_view b);
+
 // `len` bytes from the 1-based `start`; a negative start counts from the end (-1 is
 // the last byte). Never reads past the text.
 std::string sub(std::string_view s, int start, int len);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/core/strings.h"
+
 namespace pf {
 namespace {
 
@@ -26,18 +28,10 @@ constexpr Named kNames[] = {
     {"Del", Key::Delete},  {"Quote", Key::Quote},
 };
 
-bool sameFold(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && b[i] == 0;
-}
-
 int baseKey(const std::string& s) {
   if (s.empty()) return 0;
   for (const auto& n : kNames)
-    if (sameFold(s, n.name)) return n.code;
+    if (sameAsciiFold(s, n.name)) return n.code;
   if ((s[0] == 'F' || s[0] == 'f') && s.size() >= 2 && s.size() <= 3) {
     int n = std::atoi(s.c_str() + 1);
     if (n >= 1 && n <= 12) return Key::F1 + n - 1;
@@ -61,9 +55,9 @@ int parseKey(const std::string& name) {
     auto plus = rest.find('+');
     if (plus == std::string::npos || plus + 1 >= rest.size()) break;
     std::string mod = rest.substr(0, plus);
-    if (sameFold(mod, "Ctrl") || sameFold(mod, "Control")) mods |= Key::Ctrl;
-    else if (sameFold(mod, "Shift")) mods |= Key::Shift;
-    else if (sameFold(mod, "Alt")) mods |= Key::Alt;
+    if (sameAsciiFold(mod, "Ctrl") || sameAsciiFold(mod, "Control")) mods |= Key::Ctrl;
+    else if (sameAsciiFold(mod, "Shift")) mods |= Key::Shift;
+    else if (sameAsciiFold(mod, "Alt")) mods |= Key::Alt;
     else return 0;
     rest = rest.substr(plus + 1);
   }
