@@ -44,7 +44,6 @@ int beepCount();
 enum class MdiArrangement { Tile, Cascade, ArrangeIcons };
 void arrangeChildren(MdiArrangement how);
 void setArrangeHandler(std::function<void(MdiArrangement)> handler);  // the view's
-int arrangeCount();  // how often it was asked (headless tests)
 
 // --- cursor: the wait cursor is counted --------------------------------------------
 void pushWaitCursor();

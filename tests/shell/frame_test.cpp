@@ -16,6 +16,7 @@
 #include "platform/classes/help_viewer.h"
 #include "platform/core/dates.h"
 #include "platform/os/desktop_shell.h"
+#include "platform/os/drag_setting.h"
 #include "platform/os/recording_desktop_shell.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/test_driver.h"
@@ -463,6 +464,36 @@ TEST_F(FrameTest, LeavingEmptiesTheClipboardAndSavesThePlacement) {
   std::stringstream s;
   s << in.rdbuf();
   EXPECT_NE(s.str().find("[Main]"), std::string::npos) << s.str();
+}
+
+// The desktop's drag-full-windows setting is off while the program runs and comes back
+// as the user had it; one that was off is never written.
+TEST_F(FrameTest, TheDesktopsDragSettingIsOffWhileTheProgramRuns) {
+  struct Desktop : pf::DragSetting {
+    int value;
+    std::vector<int> written;
+    explicit Desktop(int v) : value(v) {}
+    int get() override { return value; }
+    void set(int v) override {
+      value = v;
+      written.push_back(v);
+    }
+  };
+  writeDefaults(preferences());
+  for (int before : {1, 0}) {
+    SCOPED_TRACE("setting before the start: " + std::to_string(before));
+    Desktop desktop(before);
+    pf::setDragSetting(&desktop);
+    int whileRunning = -1;
+    run([&] {
+      whileRunning = desktop.value;
+      driver.choose("?EXIT");
+    });
+    pf::setDragSetting(nullptr);
+    EXPECT_EQ(whileRunning, 0);
+    EXPECT_EQ(desktop.value, before);
+    EXPECT_EQ(desktop.written, (before ? std::vector<int>{0, 1} : std::vector<int>{}));
+  }
 }
 
 TEST_F(FrameTest, ClosingTheFrameClosesOtherThreadsWindowsFirst) {

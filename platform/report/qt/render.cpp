@@ -200,10 +200,6 @@ void PageRenderer::render(QPainter& p, const ReportPage& page) {
   p.restore();
 }
 
-void renderPage(QPainter& p, const ReportPage& page, double pxPerMm) {
-  PageRenderer(p.device(), pxPerMm).render(p, page);
-}
-
 TextRoom roomOf(const ReportPage& page, std::size_t index) {
   return PageRenderer(nullptr, PageRenderer::kPaperPxPerMm).roomOf(page, index);
 }

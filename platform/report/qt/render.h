@@ -81,10 +81,6 @@ TextRoom roomOf(const ReportPage& page, std::size_t index);
 std::vector<CutText> cutTexts(const ReportPage& page, double pageWidth);
 double textWidthMm(const PageItem& item);
 
-// Draws a page with its top left corner at the painter's origin, `pxPerMm` device pixels
-// to the millimetre.
-void renderPage(QPainter& painter, const ReportPage& page, double pxPerMm);
-
 // Pages from `first` (0-based), `across` by `down`, on a grey ground at `zoom` per cent
 // of their printed size on a 96 dpi screen, drawn for a screen of `pixelRatio` device
 // pixels to the point.
