@@ -253,6 +253,23 @@ std::string stripAmpersand(const std::string& s) {
 // --- boxes -------------------------------------------------------------------------------
 namespace {
 
+// The keys still waiting in the calling thread's queue go to the box that has just opened,
+// as they would to whatever has the keyboard when the program catches up with the typing.
+void takeTypedAhead(Dialog& box) {
+  auto pendingKey = [](const Event& e) -> Input* {
+    Window* w = e.code == INPUT::Event ? findWindow(e.window) : nullptr;
+    if (!w) return nullptr;
+    auto& inputs = impl(*w).inputs;
+    auto it = inputs.find(e.param);
+    return it != inputs.end() && it->second.kind == Input::Key ? &it->second : nullptr;
+  };
+  Event e;
+  while (takeEvent([&](const Event& x) { return pendingKey(x) != nullptr; }, e)) {
+    box.typedAhead.push_back(pendingKey(e)->a);
+    impl(*findWindow(e.window)).inputs.erase(e.param);
+  }
+}
+
 // Shows a box on the calling thread and waits for its answer. Removed from the screen
 // also when the wait is cut short by the end of the program.
 Dialog waitForDialog(Dialog proto) {
@@ -279,6 +296,7 @@ Dialog waitForDialog(Dialog proto) {
       notifyProgram();
     }
   } remove{id};
+  if (inProgramThread()) takeTypedAhead(*dlg);
   if (d.view) d.view->dialogOpened(*dlg);
   notifyProgram();
   if (!inProgramThread()) {

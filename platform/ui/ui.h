@@ -111,6 +111,9 @@ struct Dialog {
   std::int32_t answerDate = 0;
   PrinterChoice printer;            // PrinterSetup: the choice shown, then the one answered
   bool printing = false;            // PrinterSetup: its OK prints at once
+  // Keys the user pressed for the thread's windows that the thread had not taken when the
+  // box opened: typed ahead, they are the box's, in order.
+  std::vector<int> typedAhead;
 };
 
 // The printer set-up, starting from printerChoice(); OK keeps what it chose there. With
@@ -146,6 +149,9 @@ std::int32_t calendarDialog(const CalendarRequest& r);   // chosen day, 0 when c
 // A save dialog answered with a file that exists under exactly that name asks whether to
 // replace it; No shows the dialog again.
 bool fileDialog(const FileRequest& r, std::string& fileName);
+
+// A key, click or choice of the user's that the thread's windows have not taken yet.
+bool inputWaiting(int thread);
 
 std::vector<Dialog*> openDialogs();                  // newest first
 Dialog* findDialog(int id);

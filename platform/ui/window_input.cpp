@@ -44,6 +44,22 @@ bool Window::takesInput() const {
   return !threadBlocked(d.thread);
 }
 
+bool inputWaiting(int thread) {
+  for (const auto& [id, w] : desk().windows) {
+    const Window::Impl& d = WindowAccess::of(*w);
+    if (d.thread != thread) continue;
+    for (const auto& [serial, in] : d.inputs)
+      switch (in.kind) {
+        case Input::Focus: case Input::Press: case Input::Key: case Input::Row: case Input::DoubleClick:
+        case Input::Tab: case Input::Close:
+          return true;
+        default:
+          break;
+      }
+  }
+  return false;
+}
+
 void Window::postInput(int kind, int feq, int a, int b, int c) {
   auto& d = *d_;
   if (!d.open) return;

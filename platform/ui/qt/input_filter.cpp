@@ -71,10 +71,17 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
       if (!s) return false;
       Window* w = findWindow(s->id);
       if (!w) return false;
+      // The frame with no focus of its own: its active child, greyed, let the focus go.
+      if (w->kind() == WindowKind::Frame && o == s->top && !QApplication::focusWidget())
+        if (Window* a = activeWindow(); a && a != w && a->isOpen() && a->kind() == WindowKind::MdiChild) w = a;
+      if (v.holdKey(*w, *ke)) return true;
+      // Only the first delivery of a key counts (the filter sits on several objects).
+      const bool first = o == QApplication::focusWidget() || !QApplication::focusWidget() || o == s->top ||
+                         o == v.typingInto();
       int code = keyCodeOf(ke);
       if (!code) return false;
       if (isAltLetter(code) || code == Key::F10) {
-        if (o != QApplication::focusWidget() && QApplication::focusWidget() && o != s->top) return false;
+        if (!first) return false;
         if (code == Key::F10 && !w->alerted(w->focus(), code) && !w->alerted(0, code)) {
           v.openMenu(*w, 0);
           return true;
@@ -104,9 +111,7 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
           for (const auto& x : f->controls())
             if (x.feq < 0 && x.key == key) route = true;
       }
-      if (!route) return false;
-      // Only the first delivery of a key counts (the filter sits on several objects).
-      if (o != QApplication::focusWidget() && QApplication::focusWidget() && o != s->top) return false;
+      if (!route || !first) return false;
       w->userKey(code);
       return true;
     }

@@ -1,10 +1,13 @@
 #include "platform/ui/qt/view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QStyle>
@@ -26,13 +29,37 @@ View* theView = nullptr;
 namespace {
 // How long the window manager has to grant an activation before the window asks for attention.
 constexpr int AttentionDelayMs = 400;
+
+// The thread's newest box that still waits for its answer.
+Dialog* boxWaiting(int thread) {
+  for (Dialog* d : openDialogs())
+    if (d->thread == thread && !d->answered) return d;
+  return nullptr;
+}
+
+// A button a key pressed stays down a moment before it answers: its box is still taking
+// that key.
+bool pressing(const QWidget* box) {
+  for (const QAbstractButton* b : box->findChildren<QAbstractButton*>())
+    if (b->isDown()) return true;
+  return false;
+}
+
+void sendKey(const QtKeyPress& k, QObject* to) {
+  QKeyEvent press(QEvent::KeyPress, k.key, k.mods, k.text);
+  QApplication::sendEvent(to, &press);
+  QKeyEvent release(QEvent::KeyRelease, k.key, k.mods, k.text);
+  QApplication::sendEvent(to, &release);
+}
+
 }  // namespace
 
 View::View() : filter_(this) {
   poll_.setInterval(20);
-  QObject::connect(&poll_, &QTimer::timeout, [] {
+  QObject::connect(&poll_, &QTimer::timeout, [this] {
     pollTimers();
     if (anyRunnable()) runUntilIdle();
+    if (!held_.empty()) deliverHeld();
   });
   poll_.start();
   qApp->installEventFilter(&filter_);
@@ -265,6 +292,14 @@ void View::syncDialogs() {
     if (!parent) parent = frameWidget();
     QWidget* box = showDialog(*d, parent);
     dialogs_[d->id] = box;
+    // The keys typed ahead that the thread had not taken come before any held since.
+    if (!d->typedAhead.empty()) {
+      auto& keys = held_[d->thread];
+      for (auto k = d->typedAhead.rbegin(); k != d->typedAhead.rend(); ++k)
+        if (QtKeyPress p = keyPressOf(*k); p.key) keys.push_front(p);
+      d->typedAhead.clear();
+      if (keys.empty()) held_.erase(d->thread);
+    }
     // A box takes the keyboard at once, also when it follows another box whose going handed
     // the activation back to the window under it.
     if (box && d->kind != DialogKind::Popup)
@@ -366,6 +401,60 @@ void View::sync() {
     QApplication::beep();
   }
   syncing_ = false;
+  if (!held_.empty()) deliverHeld();
+}
+
+bool View::holdKey(Window& w, const QKeyEvent& e) {
+  if (delivering_ || !w.isOpen()) return false;
+  const int t = w.thread();
+  // Also behind a key or click the thread has yet to take: that may open a box, or move
+  // the focus, which the keys after it are meant for.
+  if (!held_.count(t) && !inputWaiting(t) && (w.takesInput() || !boxWaiting(t))) return false;
+  held_[t].push_back(keyPressOf(&e));
+  deliverHeld();
+  return true;
+}
+
+void View::deliverHeld() {
+  if (delivering_ || syncing_) return;
+  delivering_ = true;
+  for (auto it = held_.begin(); it != held_.end();) {
+    const int t = it->first;
+    auto& keys = it->second;
+    while (!keys.empty()) {
+      QtKeyPress k = keys.front();
+      if (Dialog* d = boxWaiting(t)) {
+        auto shown = dialogs_.find(d->id);
+        QWidget* box = shown != dialogs_.end() ? shown->second.data() : nullptr;
+        if (!box || !box->isVisible() || pressing(box)) break;
+        // A message box takes its buttons' letters with or without Alt; only the plain
+        // letter reaches it without going through Qt's shortcuts.
+        if (qobject_cast<QMessageBox*>(box) && k.key >= Qt::Key_A && k.key <= Qt::Key_Z)
+          k.mods &= ~Qt::AltModifier;
+        keys.pop_front();
+        sendKey(k, box->focusWidget() ? box->focusWidget() : box);
+        continue;
+      }
+      // No box: the rest goes to the thread's window that takes input, as typed into its
+      // focused control, one key at a time once the thread has taken the one before and
+      // the screen shows the window taking input.
+      Window* top = topWindow(t);
+      if (!top || !top->isOpen()) {
+        keys.clear();
+        break;
+      }
+      WindowView* s = find(top->id());
+      if (!top->takesInput() || inputWaiting(t) || !s || !s->top || !s->inputSeen) break;
+      ControlView* c = s->control(top->focus());
+      QWidget* to = c && c->widget() ? c->widget() : s->top.data();
+      keys.pop_front();
+      typingInto_ = to;
+      sendKey(k, to);
+      typingInto_ = nullptr;
+    }
+    it = keys.empty() ? held_.erase(it) : std::next(it);
+  }
+  delivering_ = false;
 }
 
 }  // namespace pf::qt

@@ -7,15 +7,18 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/qt/input_filter.h"
+#include "platform/ui/qt/key_codes.h"
 #include "platform/ui/qt/window_view.h"
 #include "platform/ui/ui.h"
 
+class QKeyEvent;
 class QWidget;
 
 namespace pf::qt {
@@ -60,6 +63,15 @@ class View : public ViewObserver {
   const std::map<std::uintptr_t, std::unique_ptr<WindowView>>& shown() const { return shown_; }
   InputFilter* filter() { return &filter_; }
 
+  // Type-ahead. A key for a window whose thread has a box pending or open (or keys held
+  // for that thread already) is held, and answers false when it is not; held keys go, in
+  // order, to the thread's box once it is on the screen, then to the window that takes
+  // input again.
+  bool holdKey(Window& w, const QKeyEvent& e);
+  void deliverHeld();
+  // The widget a held key is being handed to: its key counts as the user's own there.
+  QObject* typingInto() const { return typingInto_; }
+
   // While set, widget signals are the view's own doing, not the user's.
   bool syncing() const { return syncing_; }
   void setSyncing(bool on) { syncing_ = on; }
@@ -73,6 +85,9 @@ class View : public ViewObserver {
 
   std::map<std::uintptr_t, std::unique_ptr<WindowView>> shown_;
   std::map<int, QPointer<QWidget>> dialogs_;
+  std::map<int, std::deque<QtKeyPress>> held_;   // program thread -> keys, oldest first
+  bool delivering_ = false;
+  QObject* typingInto_ = nullptr;
   InputFilter filter_;
   QTimer poll_;
   bool queued_ = false;

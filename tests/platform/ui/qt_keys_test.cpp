@@ -327,6 +327,55 @@ TEST_F(QtKeys, BoxesAnswerEnterAndEscAndGiveTheFocusBack) {
   EXPECT_TRUE(wait([&] { return two.clip() == "x"; }));
 }
 
+// Keys typed faster than the program turns: the ones after a key that opens a box are the
+// box's, in order, whether it is on the screen yet or not; the ones after its answer go
+// to the form again. Also when the greyed form has let the focus go and the window system
+// hands the keys to the frame.
+TEST_F(QtKeys, KeysTypedAheadOfABoxReachIt) {
+  auto saveRecord = [] { return pf::message("Save?", "Save Record", pf::Icon::Question, "&Yes|&No|&Cancel", 3); };
+  auto note = [] { return pf::message("Please note", "Note"); };
+  struct Case {
+    const char* what;
+    std::vector<std::function<int()>> asks;   // the boxes F5 opens, one after the other
+    std::vector<Qt::Key> keys;                // typed at once after F5
+    bool focusGone;                           // the keys reach the frame: the form let the focus go
+    std::vector<int> answers;
+    const char* typed;                        // what the form's entry took afterwards
+  } cases[] = {
+      {"Enter answers the box", {saveRecord}, {Qt::Key_Return, Qt::Key_X}, false, {3}, "x"},
+      {"Esc answers the box", {saveRecord}, {Qt::Key_Escape, Qt::Key_X, Qt::Key_Y}, false, {3}, "xy"},
+      {"a button's letter answers the box", {saveRecord}, {Qt::Key_N, Qt::Key_X}, false, {2}, "x"},
+      {"one key for each of two boxes", {note, saveRecord}, {Qt::Key_Return, Qt::Key_Y, Qt::Key_X}, false, {1, 1}, "x"},
+      {"keys the frame got", {saveRecord}, {Qt::Key_Return, Qt::Key_X}, true, {3}, "x"},
+  };
+  pf::Window* c = named("KeysChild");
+  ASSERT_NE(c, nullptr);
+  auto* entry = qobject_cast<QLineEdit*>(widgetOf(c, "?LOC:ONE"));
+  ASSERT_NE(entry, nullptr);
+  std::string typed;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    [&] {
+      asks = k.asks;
+      answers.clear();
+      seen.clear();
+      ASSERT_TRUE(wait([&] { return c->takesInput() && QApplication::focusWidget() == entry; }));
+      key(Qt::Key_F5);
+      if (k.focusGone) QApplication::focusWidget()->clearFocus();
+      for (Qt::Key x : k.keys) {
+        if (k.focusGone) QTest::keyClick(pf::qt::frameWidget(), x);
+        else key(x);
+      }
+      typed += k.typed;
+      wait([&] { return answers.size() == k.answers.size() && !openBox() && entry->text().toStdString() == typed; });
+      EXPECT_EQ(answers, k.answers);
+      EXPECT_EQ(openBox(), nullptr) << "a box still waits for its key";
+      EXPECT_EQ(entry->text().toStdString(), typed);
+      EXPECT_EQ(seen, std::vector<std::string>{}) << "a key for the box reached the form";
+    }();
+  }
+}
+
 // The window under a form of its own thread is greyed; the user clicking it (or the window
 // manager handing the focus to the frame when a box goes) must not bring it over the form:
 // the form stays in front, a box open over the form keeps the keyboard, and afterwards the

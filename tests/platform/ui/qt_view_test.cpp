@@ -273,6 +273,86 @@ TEST_F(QtView, ADisabledMenuStaysDisabledAfterABox) {
   exitFrame(frame);
 }
 
+// Controls that draw their text in a colour of their own: while a box is open over their
+// window they look greyed like the rest of it, and show their colour again afterwards.
+const char* kColoured = R"(
+window QtColoured plain "Colours" size 220,150
+  prompt ?PROMPT "Prompt text" at 5,5 size 80,10 fontcolor 0x0000FF
+  string ?STRING "String text" at 100,5 size 80,10 fontcolor 0x0000FF
+  entry ?LOC:ENTRY at 5,20 size 100,12 picture "@s20" fontcolor 0x0000FF
+  check ?LOC:CHECK "Check text" at 5,36 size 90,10 values "1" "0" fontcolor 0x0000FF
+  option ?LOC:OPTION at 100,36 size 100,24
+    radio ?RADIO1 "Maroon text" at 100,36 size 90,10 value "1" fontcolor 0x0000FF
+  end
+  button ?ASK "Ask text" at 5,52 size 60,14 fontcolor 0x0000FF
+  list ?LIST at 5,70 size 200,40 format "80L(2)|M*~Description~@s20@"
+end
+)";
+
+TEST_F(QtView, ColouredTextsLookGreyedWhileTheirWindowWaitsForABox) {
+  pf::registerLayout("QtColoured", kColoured);
+  pf::qt::install(false);
+  pf::String<20> entry("Entry text");
+  pf::String<1> check("1"), option("1");
+  int answer = 0;
+  pf::start([&] {
+    pf::Window w("QtColoured");
+    w.bind("LOC:ENTRY", pf::use(entry));
+    w.bind("LOC:CHECK", pf::use(check));
+    w.bind("LOC:OPTION", pf::use(option));
+    w.open();
+    pf::ListRow row{"Row text"};
+    row.cells[0].fg = 0x0000FF;
+    w.setRows(w.feq("?LIST"), {row, row});
+    while (w.accept()) {
+      if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?ASK"))
+        answer = pf::message("A question?", "Box", pf::Icon::Question, "&Yes|&No", 1);
+    }
+  }, 50000);
+  pf::Window* w = nullptr;
+  auto shown = [&] {
+    w = pf::activeWindow();
+    return w && pf::qt::widgetFor(w->id()) && pf::qt::widgetFor(w->id())->isVisible();
+  };
+  pf::qt::pump(2000, shown);
+  ASSERT_TRUE(shown());
+  // How many pixels of a control are plainly red, the colour its text was given.
+  auto red = [&](const char* control) {
+    QWidget* c = pf::qt::controlWidget(w->id(), w->feq(control));
+    if (!c) return -1;
+    QImage img = c->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        QColor p = img.pixelColor(x, y);
+        if (p.red() > 150 && p.green() < 90 && p.blue() < 90) ++n;
+      }
+    return n;
+  };
+  const char* controls[] = {"?PROMPT", "?STRING", "?LOC:ENTRY", "?LOC:CHECK", "?RADIO1", "?ASK", "?LIST"};
+  pf::qt::pump(100);
+  for (const char* c : controls) {
+    SCOPED_TRACE(c);
+    EXPECT_GT(red(c), 0) << "the text does not show its colour";
+  }
+  w->userPress(w->feq("?ASK"));
+  pf::qt::pump(2000, [] { return findTop<QMessageBox>() != nullptr; });
+  auto* box = findTop<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  pf::qt::pump(100);
+  for (const char* c : controls) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(red(c), 0) << "the text kept its colour in a greyed window";
+  }
+  box->buttons().front()->click();
+  pf::qt::pump(2000, [&] { return answer != 0; });
+  pf::qt::pump(100);
+  for (const char* c : controls) {
+    SCOPED_TRACE(c);
+    EXPECT_GT(red(c), 0) << "the colour did not come back";
+  }
+}
+
 // The frame opens on the screen; a window of its own opens centred in the frame's client
 // area, not at the desktop's corner over the frame's menu bar.
 TEST_F(QtView, WindowsOpenInsideTheFrame) {

@@ -108,11 +108,12 @@ void ControlView::sync(Window& w, const Control& c) {
       pal.setColor(QPalette::Window, bgr(c.color));
       pal.setColor(QPalette::Button, bgr(c.color));
     }
-    if (c.fontColor != -1) {
-      pal.setColor(QPalette::Text, bgr(c.fontColor));
-      pal.setColor(QPalette::WindowText, bgr(c.fontColor));
-      pal.setColor(QPalette::ButtonText, bgr(c.fontColor));
-    }
+    // The text's own colour only while the control can be used: greyed, it looks greyed
+    // like every other control of its window.
+    if (c.fontColor != -1)
+      for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+          pal.setColor(group, role, bgr(c.fontColor));
     wd->setPalette(pal);
     wd->setAutoFillBackground(c.color != -1 && c.kind != Kind::Entry);
   } else if (wd->testAttribute(Qt::WA_SetPalette)) {

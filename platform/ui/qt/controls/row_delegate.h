@@ -3,7 +3,9 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QSize>
+#include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QWidget>
 #include <QStyledItemDelegate>
 
 namespace pf::qt {
@@ -15,6 +17,12 @@ class RowDelegate : public QStyledItemDelegate {
   RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     return QSize(QStyledItemDelegate::sizeHint(o, i).width(), height_);
+  }
+  // A row's own text colour shows only while the list can be used.
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    if (!(o->state & QStyle::State_Enabled) && o->widget)
+      o->palette.setBrush(QPalette::Text, o->widget->palette().brush(QPalette::Disabled, QPalette::Text));
   }
 
  private:
