@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/ui/keys.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/ui/ui_test_util.h"
@@ -167,6 +168,28 @@ TEST_F(Modality, ABoxBlocksItsThreadAndEventsPostedMeanwhileWait) {
   d.answer("&No");
   EXPECT_EQ(answer, 2);
   EXPECT_EQ(p.log, (V{"GainFocus"}));
+}
+
+// Keys the user pressed before the form had taken the one that opens a box are the box's:
+// the form never sees them, not even after the box has gone.
+TEST_F(Modality, KeysPressedAheadOfABoxAreTheBoxs) {
+  d.run([this] { p.frame(); }, [this] {
+    d.choose("?OPENB");
+    d.click("?CHANGE");
+    p.changed = true;
+    pf::Window& form = d.window("Update");
+    form.userKey(pf::Key::Esc);
+    form.userKey(pf::Key::Enter);
+    form.userKey(pf::Key::Tab);
+    EXPECT_TRUE(pf::inputWaiting(form.thread()));
+    p.log.clear();
+    d.idle();
+    ASSERT_NE(d.box(), nullptr);
+    EXPECT_EQ(d.box()->typedAhead, (std::vector<int>{pf::Key::Enter, pf::Key::Tab}));
+    EXPECT_FALSE(pf::inputWaiting(form.thread())) << "the keys are still the form's too";
+    d.answer("&Cancel");
+    EXPECT_EQ(p.log, (V{"Update: CloseWindow"}));
+  });
 }
 
 TEST_F(Modality, MenuKeysOfTheFrameWorkFromAChildAndStopWithTheFrame) {

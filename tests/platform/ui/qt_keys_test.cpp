@@ -373,6 +373,11 @@ TEST_F(QtKeys, KeysTypedAheadOfABoxReachIt) {
       EXPECT_EQ(entry->text().toStdString(), typed);
       EXPECT_EQ(seen, std::vector<std::string>{}) << "a key for the box reached the form";
     }();
+    // A box left waiting would hold the next row's keys.
+    for (int i = 0; i < 3 && !pf::openDialogs().empty(); ++i) {
+      pf::answerDialog(pf::openDialogs().front()->id, 1);
+      wait([] { return pf::openDialogs().empty(); });
+    }
   }
 }
 
