@@ -40,6 +40,7 @@ struct Window::Impl {
   bool acceptAll = false;
   bool iconized = false, maximized = false;
   bool hidden = false;   // opened, but not on the screen
+  bool waiting = false;  // accept() waits on the thread's queue
   int focus = 0;
   int mouseX = 0, mouseY = 0;
   int capture = 0;

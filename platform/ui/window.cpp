@@ -319,7 +319,9 @@ bool Window::accept() {
     }
     // Nothing left to do but wait for the user: a close-down that asked is refused.
     if (!d.acceptAll && queueEmpty(d.thread)) closeDownIdle(*this);
+    d.waiting = true;
     Event raw = waitEvent();
+    d.waiting = false;
     if (!d.open) break;
     route(raw);
   }

@@ -161,6 +161,8 @@ class Window {
 
   // --- the user's side (the view and the test driver) -------------------------------
   bool takesInput() const;                 // open, top of its thread, no box open there
+  // Its thread has caught up: it waits in this window's accept() with nothing left to do.
+  bool waitsForUser() const;
   void userFocus(int feq);                 // clicked into or tabbed to
   void userType(int feq, std::string_view text);   // the shown text changed (no event)
   // A keystroke in an entry, as its editor carried it out: the text, the cursor and the

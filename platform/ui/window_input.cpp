@@ -60,6 +60,8 @@ bool inputWaiting(int thread) {
   return false;
 }
 
+bool Window::waitsForUser() const { return d_->open && d_->waiting && queueEmpty(d_->thread); }
+
 void Window::postInput(int kind, int feq, int a, int b, int c) {
   auto& d = *d_;
   if (!d.open) return;

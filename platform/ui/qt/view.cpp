@@ -436,15 +436,15 @@ void View::deliverHeld() {
         continue;
       }
       // No box: the rest goes to the thread's window that takes input, as typed into its
-      // focused control, one key at a time once the thread has taken the one before and
-      // the screen shows the window taking input.
+      // focused control, once the thread has caught up (taken the key before, set up a
+      // window it opened) and the screen shows the window taking input.
       Window* top = topWindow(t);
       if (!top || !top->isOpen()) {
         keys.clear();
         break;
       }
       WindowView* s = find(top->id());
-      if (!top->takesInput() || inputWaiting(t) || !s || !s->top || !s->inputSeen) break;
+      if (!top->takesInput() || !top->waitsForUser() || !s || !s->top || !s->inputSeen) break;
       ControlView* c = s->control(top->focus());
       QWidget* to = c && c->widget() ? c->widget() : s->top.data();
       keys.pop_front();

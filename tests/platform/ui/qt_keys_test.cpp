@@ -381,6 +381,21 @@ TEST_F(QtKeys, KeysTypedAheadOfABoxReachIt) {
   }
 }
 
+// Typing on at once after the key that opens a window: the typing goes into that window
+// once it is set up, not into the window it was typed over.
+TEST_F(QtKeys, KeysTypedAheadOfAWindowReachIt) {
+  pf::Window* c = named("KeysChild");
+  ASSERT_NE(c, nullptr);
+  key(Qt::Key_F6);
+  key(Qt::Key_X);
+  key(Qt::Key_Y);
+  key(Qt::Key_Tab);
+  EXPECT_TRUE(wait([&] { return three.clip() == "xy"; })) << three.clip();
+  auto* under = qobject_cast<QLineEdit*>(widgetOf(c, "?LOC:ONE"));
+  ASSERT_NE(under, nullptr);
+  EXPECT_EQ(under->text().toStdString(), "") << "typed into the window under the new one";
+}
+
 // The window under a form of its own thread is greyed; the user clicking it (or the window
 // manager handing the focus to the frame when a box goes) must not bring it over the form:
 // the form stays in front, a box open over the form keeps the keyboard, and afterwards the
