@@ -408,8 +408,10 @@ bool View::holdKey(Window& w, const QKeyEvent& e) {
   if (delivering_ || !w.isOpen()) return false;
   const int t = w.thread();
   // Also behind a key or click the thread has yet to take: that may open a box, or move
-  // the focus, which the keys after it are meant for.
-  if (!held_.count(t) && !inputWaiting(t) && (w.takesInput() || !boxWaiting(t))) return false;
+  // the focus, which the keys after it are meant for. A key that reaches a window under
+  // another of its thread (the focus not yet moved to a form just opened) is that one's.
+  const bool elsewhere = !w.takesInput() && (boxWaiting(t) || topWindow(t) != &w);
+  if (!held_.count(t) && !inputWaiting(t) && !elsewhere) return false;
   held_[t].push_back(keyPressOf(&e));
   deliverHeld();
   return true;

@@ -63,10 +63,10 @@ class View : public ViewObserver {
   const std::map<std::uintptr_t, std::unique_ptr<WindowView>>& shown() const { return shown_; }
   InputFilter* filter() { return &filter_; }
 
-  // Type-ahead. A key for a window whose thread has a box pending or open (or keys held
-  // for that thread already) is held, and answers false when it is not; held keys go, in
-  // order, to the thread's box once it is on the screen, then to the window that takes
-  // input again.
+  // Type-ahead. A key for a window whose thread has a box pending or open, a key or click
+  // still to take, or keys held already, is held (true); so is a key for a window under
+  // another of its thread. Held keys go, in order, to the thread's box once it is on the
+  // screen, else to the thread's top window once the thread has caught up.
   bool holdKey(Window& w, const QKeyEvent& e);
   void deliverHeld();
   // The widget a held key is being handed to: its key counts as the user's own there.

@@ -382,17 +382,26 @@ TEST_F(QtKeys, KeysTypedAheadOfABoxReachIt) {
 }
 
 // Typing on at once after the key that opens a window: the typing goes into that window
-// once it is set up, not into the window it was typed over.
+// once it is set up, not into the window it was typed over; so does a key the window
+// system still hands to the window under it.
 TEST_F(QtKeys, KeysTypedAheadOfAWindowReachIt) {
   pf::Window* c = named("KeysChild");
   ASSERT_NE(c, nullptr);
+  auto* under = qobject_cast<QLineEdit*>(widgetOf(c, "?LOC:ONE"));
+  ASSERT_NE(under, nullptr);
   key(Qt::Key_F6);
   key(Qt::Key_X);
   key(Qt::Key_Y);
+  pf::Window* inner = nullptr;
+  QLineEdit* entry = nullptr;
+  EXPECT_TRUE(wait([&] {
+    inner = named("KeysInner");
+    entry = inner ? qobject_cast<QLineEdit*>(widgetOf(inner, "?LOC:INNER")) : nullptr;
+    return entry && entry->text() == "xy";
+  }));
+  QTest::keyClick(under, Qt::Key_Z);
   key(Qt::Key_Tab);
-  EXPECT_TRUE(wait([&] { return three.clip() == "xy"; })) << three.clip();
-  auto* under = qobject_cast<QLineEdit*>(widgetOf(c, "?LOC:ONE"));
-  ASSERT_NE(under, nullptr);
+  EXPECT_TRUE(wait([&] { return three.clip() == "xyz"; })) << three.clip();
   EXPECT_EQ(under->text().toStdString(), "") << "typed into the window under the new one";
 }
 
