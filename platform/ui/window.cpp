@@ -339,8 +339,18 @@ void Window::route(const Event& e) {
     Window* w = findWindow(e.window);
     if (!w || !w->isOpen() || w->thread() != d.thread) return;
     if (input) {
-      // A window under this one takes no input; what the user did there is dropped.
-      w->d_->inputs.erase(e.param);
+      // A window under this one takes no input: a click there is dropped, but a key typed
+      // there before this window opened is this window's.
+      auto it = w->d_->inputs.find(e.param);
+      if (it == w->d_->inputs.end()) return;
+      Input in = it->second;
+      w->d_->inputs.erase(it);
+      if (in.kind != Input::Key) return;
+      Event own = e;
+      own.window = d.id;
+      own.param = d.nextInput++;
+      d.inputs[own.param] = in;
+      runInput(own);
       return;
     }
     if (e.code == EVENT::Timer) {

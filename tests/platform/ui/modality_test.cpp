@@ -192,6 +192,21 @@ TEST_F(Modality, KeysPressedAheadOfABoxAreTheBoxs) {
   });
 }
 
+// A key pressed on the browse before it had taken the click that opens its form goes to
+// the form, which has the keyboard by the time the key is taken.
+TEST_F(Modality, AKeyPressedAheadOfAFormIsTheForms) {
+  d.run([this] { p.frame(); }, [this] {
+    d.choose("?OPENB");
+    pf::Window& browse = d.window("Browse");
+    browse.userPress(browse.feq("?CHANGE"));
+    browse.userKey(pf::Key::Tab);
+    p.log.clear();
+    d.idle();
+    EXPECT_EQ(d.window().name(), "Update");
+    EXPECT_EQ(p.log.back(), "Update: Selected ?OK") << "the Tab did not reach the form";
+  });
+}
+
 TEST_F(Modality, MenuKeysOfTheFrameWorkFromAChildAndStopWithTheFrame) {
   d.run([this] { p.frame(); }, [this] {
     d.press("F5");
