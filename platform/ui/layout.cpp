@@ -40,12 +40,12 @@
 #include "platform/ui/layout.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <map>
 #include <utility>
 
 #include "platform/core/strings.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/layout_line_parser.h"
 
 namespace pf {
 
@@ -55,74 +55,6 @@ const std::vector<std::pair<const char*, const char*>>& embeddedLayoutTexts();
 }  // namespace detail
 
 namespace {
-
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-std::vector<Token> tokenize(const std::string& line, int lineNo) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
-    if (c == '#' && out.empty()) break;
-    if (c == '"') {
-      Token t;
-      t.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == '\\' && i < line.size()) {
-          char e = line[i++];
-          t.text += e == 'n' ? '\n' : e;
-          continue;
-        }
-        if (d == '"') { closed = true; break; }
-        t.text += d;
-      }
-      if (!closed) throw LayoutError(lineNo, "unclosed text");
-      out.push_back(std::move(t));
-      continue;
-    }
-    Token t;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"')
-      t.text += line[i++];
-    // "3, 2" reads as "3,2"
-    while (!t.text.empty() && t.text.back() == ',' && i < line.size()) {
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"')
-        t.text += line[i++];
-    }
-    out.push_back(std::move(t));
-  }
-  return out;
-}
-
-long number(const std::string& s, int lineNo) {
-  if (s.empty()) throw LayoutError(lineNo, "number expected");
-  char* end = nullptr;
-  // Decimal, or hex after 0x; a leading zero is not octal ("010" is ten).
-  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-  long v = std::strtol(s.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (*end != 0) throw LayoutError(lineNo, "not a number: " + s);
-  return v;
-}
-
-std::vector<int> numbers(const std::string& s, int lineNo) {
-  std::vector<int> out;
-  std::size_t start = 0;
-  while (start <= s.size()) {
-    std::size_t comma = s.find(',', start);
-    std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    out.push_back(static_cast<int>(number(part, lineNo)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return out;
-}
 
 bool isBlockKind(Kind k) {
   return k == Kind::Menubar || k == Kind::Menu || k == Kind::Toolbar || k == Kind::Sheet ||
@@ -140,49 +72,17 @@ bool hasValue(Kind k) {
   }
 }
 
-class Parser {
- public:
-  Parser(const std::vector<Token>& t, int line) : t_(t), line_(line) {}
-  bool more() const { return i_ < t_.size(); }
-  const Token& peek() const { return t_[i_]; }
-  const Token& next() {
-    if (!more()) throw LayoutError(line_, "value missing at the end of the line");
-    return t_[i_++];
-  }
-  std::string quoted(const std::string& what) {
-    const Token& t = next();
-    if (!t.quoted) throw LayoutError(line_, what + " needs a text in double quotes");
-    return t.text;
-  }
-  std::string word(const std::string& what) {
-    const Token& t = next();
-    if (t.quoted) throw LayoutError(line_, what + " needs a word, not a text");
-    return t.text;
-  }
-  std::pair<int, int> pair(const std::string& what) {
-    auto v = numbers(word(what), line_);
-    if (v.size() != 2) throw LayoutError(line_, what + " needs two numbers: A,B");
-    return {v[0], v[1]};
-  }
-  int line() const { return line_; }
-
- private:
-  const std::vector<Token>& t_;
-  std::size_t i_ = 0;
-  int line_;
-};
-
-void fontAttr(Parser& p, Font& f) {
+void fontAttr(LayoutLineParser& p, Font& f) {
   f.name = p.quoted("font");
   if (p.more() && !p.peek().quoted && std::isdigit(static_cast<unsigned char>(p.peek().text[0])))
-    f.size = static_cast<int>(number(p.next().text, p.line()));
+    f.size = static_cast<int>(LayoutLineParser::number(p.next().text, p.line()));
   if (p.more() && !p.peek().quoted && lower(p.peek().text) == "bold") {
     p.next();
     f.style = 700;
   }
 }
 
-void windowAttrs(Parser& p, WindowAttrs& w) {
+void windowAttrs(LayoutLineParser& p, WindowAttrs& w) {
   while (p.more()) {
     if (p.peek().quoted) { w.caption = p.next().text; continue; }
     std::string a = lower(p.next().text);
@@ -199,13 +99,13 @@ void windowAttrs(Parser& p, WindowAttrs& w) {
     else if (a == "noesc") w.noEscClose = true;
     else if (a == "min") std::tie(w.minW, w.minH) = p.pair("min");
     else if (a == "max") std::tie(w.maxW, w.maxH) = p.pair("max");
-    else if (a == "timer") w.timer = static_cast<int>(number(p.word("timer"), p.line()));
-    else if (a == "status") w.statusWidths = numbers(p.word("status"), p.line());
+    else if (a == "timer") w.timer = static_cast<int>(LayoutLineParser::number(p.word("timer"), p.line()));
+    else if (a == "status") w.statusWidths = LayoutLineParser::numbers(p.word("status"), p.line());
     else throw LayoutError(p.line(), "unknown window attribute: " + a);
   }
 }
 
-void controlAttrs(Parser& p, Control& c, WindowAttrs& w) {
+void controlAttrs(LayoutLineParser& p, Control& c, WindowAttrs& w) {
   bool textSeen = false;
   while (p.more()) {
     if (p.peek().quoted) {
@@ -243,14 +143,14 @@ void controlAttrs(Parser& p, Control& c, WindowAttrs& w) {
       if (a == "key") c.key = code; else c.alerts.push_back(code);
     }
     else if (a == "font") fontAttr(p, c.font);
-    else if (a == "color") c.color = static_cast<std::int32_t>(number(p.word("color"), p.line()));
-    else if (a == "fontcolor") c.fontColor = static_cast<std::int32_t>(number(p.word("fontcolor"), p.line()));
-    else if (a == "fill") c.fill = static_cast<std::int32_t>(number(p.word("fill"), p.line()));
+    else if (a == "color") c.color = static_cast<std::int32_t>(LayoutLineParser::number(p.word("color"), p.line()));
+    else if (a == "fontcolor") c.fontColor = static_cast<std::int32_t>(LayoutLineParser::number(p.word("fontcolor"), p.line()));
+    else if (a == "fill") c.fill = static_cast<std::int32_t>(LayoutLineParser::number(p.word("fill"), p.line()));
     else if (a == "value") c.value = p.quoted("value");
     else if (a == "values") { c.valueOn = p.quoted("values"); c.valueOff = p.quoted("values"); }
-    else if (a == "drop") c.drop = static_cast<int>(number(p.word("drop"), p.line()));
+    else if (a == "drop") c.drop = static_cast<int>(LayoutLineParser::number(p.word("drop"), p.line()));
     else if (a == "range") std::tie(c.rangeLow, c.rangeHigh) = p.pair("range");
-    else if (a == "height" && c.kind == Kind::Toolbar) w.toolbarHeight = static_cast<int>(number(p.word("height"), p.line()));
+    else if (a == "height" && c.kind == Kind::Toolbar) w.toolbarHeight = static_cast<int>(LayoutLineParser::number(p.word("height"), p.line()));
     else if (a == "hide") c.hide = true;
     else if (a == "disable") c.disable = true;
     else if (a == "immediate") c.immediate = true;
@@ -302,7 +202,7 @@ Layout parseLayout(const std::string& text) {
     std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
     pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
     ++lineNo;
-    auto tokens = tokenize(line, lineNo);
+    auto tokens = LayoutLineParser::tokenize(line, lineNo);
     if (tokens.empty()) continue;
     if (tokens[0].quoted) throw LayoutError(lineNo, "a line begins with a kind, not a text");
     std::string kindWord = lower(tokens[0].text);
@@ -316,8 +216,8 @@ Layout parseLayout(const std::string& text) {
       else if (k == "mdi") out.window.kind = WindowKind::MdiChild;
       else if (k == "plain") out.window.kind = WindowKind::Plain;
       else throw LayoutError(lineNo, "window kind must be frame, mdi or plain");
-      std::vector<Token> rest(tokens.begin() + 3, tokens.end());
-      Parser p(rest, lineNo);
+      std::vector<LayoutLineParser::Token> rest(tokens.begin() + 3, tokens.end());
+      LayoutLineParser p(rest, lineNo);
       windowAttrs(p, out.window);
       haveWindow = true;
       continue;
@@ -339,8 +239,8 @@ Layout parseLayout(const std::string& text) {
       c.name = tokens[1].text;
       first = 2;
     }
-    std::vector<Token> rest(tokens.begin() + static_cast<long>(first), tokens.end());
-    Parser p(rest, lineNo);
+    std::vector<LayoutLineParser::Token> rest(tokens.begin() + static_cast<long>(first), tokens.end());
+    LayoutLineParser p(rest, lineNo);
     controlAttrs(p, c, out.window);
     if (c.drop > 0 && c.kind == Kind::List) c.kind = Kind::DropList;
     if (c.drop > 0 && c.kind == Kind::Combo) c.kind = Kind::DropCombo;
