@@ -15,6 +15,7 @@
 #include "platform/runtime/message.h"
 #include "platform/store/file.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace qb {
 namespace {

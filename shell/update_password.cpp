@@ -10,6 +10,7 @@
 #include "platform/core/strings.h"
 #include "platform/runtime/message.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace qb {
 

@@ -12,6 +12,7 @@
 #include "platform/store/view.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 #include "sites/categories.h"
 
 namespace qb {

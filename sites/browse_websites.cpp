@@ -20,6 +20,7 @@
 #include "platform/store/view.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 #include "shell/open_url.h"
 #include "shell/procedures.h"
 #include "sites/link_dialogs.h"

@@ -13,6 +13,7 @@
 #include "platform/runtime/message.h"
 #include "platform/store/joint_change.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 #include "sites/categories.h"
 
 namespace qb {

@@ -5,6 +5,7 @@
 
 #include "platform/classes/binding_bytes.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace pf {
 

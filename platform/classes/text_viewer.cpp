@@ -15,6 +15,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 #include "platform/ui/window.h"
 
 namespace pf {

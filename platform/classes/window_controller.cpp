@@ -9,6 +9,7 @@
 #include "platform/classes/window_placement.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace pf {
 namespace {

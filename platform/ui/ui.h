@@ -49,12 +49,6 @@ void setArrangeHandler(std::function<void(MdiArrangement)> handler);  // the vie
 void pushWaitCursor();
 void popWaitCursor();
 int waitCursorDepth();
-struct WaitCursor {
-  WaitCursor() { pushWaitCursor(); }
-  ~WaitCursor() { popWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 // The program-wide cursor ("" normal, "SizeNS", "Hand", "~hand.cur"); a control's own
 // Prop::Cursor shows while the pointer is over it.
 void setProgramCursor(const std::string& cursor);

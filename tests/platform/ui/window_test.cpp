@@ -11,6 +11,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/wait_cursor.h"
 #include "tests/platform/ui/ui_test_util.h"
 
 namespace {
