@@ -9,6 +9,7 @@
 #include "platform/runtime/message.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/ui/view_observer.h"
 
 namespace pf {
 

@@ -12,6 +12,7 @@
 #include "platform/core/value.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/ui/view_observer.h"
 
 namespace pf {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/ui/qt/key_codes.h"
 #include "platform/ui/qt/window_view.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/view_observer.h"
 
 class QKeyEvent;
 class QWidget;
