@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/core/field.h"
-
 namespace pf {
 namespace {
 
@@ -199,6 +197,14 @@ std::string padRight(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, utf8Fit(s, n)));
   r.resize(n, ' ');
   return r;
+}
+
+std::size_t utf8Fit(std::string_view s, std::size_t max) {
+  if (s.size() <= max) return s.size();
+  std::size_t n = max;
+  // Step back over continuation bytes to the start of the character that would be cut.
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
 }
 
 std::size_t utf8Length(std::string_view s) {

@@ -34,6 +34,9 @@ int instring(std::string_view needle, std::string_view s, int step = 1, int star
 std::string all(std::string_view pattern, std::size_t n);
 // Exactly n bytes: cut at a character boundary, then blank padded.
 std::string padRight(std::string_view s, std::size_t n);
+// Length of the longest prefix of `s` of at most `max` bytes that does not end inside a
+// UTF-8 character.
+std::size_t utf8Fit(std::string_view s, std::size_t max);
 // Number of UTF-8 characters.
 std::size_t utf8Length(std::string_view s);
 // The first n UTF-8 characters (all of them when there are fewer).

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/field.h"
+#include "platform/core/strings.h"
 
 namespace pf {
 namespace {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core/field.h"
+#include "platform/core/strings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/store/cipher.h"
 #include "platform/store/connection.h"

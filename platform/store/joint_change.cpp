@@ -4,6 +4,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/field.h"
+#include "platform/core/strings.h"
 #include <optional>
 
 #include "platform/runtime/runtime.h"

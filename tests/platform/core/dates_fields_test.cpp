@@ -8,6 +8,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/field.h"
 #include "platform/core/record.h"
+#include "platform/core/strings.h"
 #include "platform/core/value.h"
 #include "tests/support/temp_dir.h"
 

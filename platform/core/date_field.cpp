@@ -1,16 +1,8 @@
-#include "platform/core/field.h"
+#include "platform/core/date_field.h"
 
 #include "platform/core/dates.h"
 
 namespace pf {
-
-std::size_t utf8Fit(std::string_view s, std::size_t max) {
-  if (s.size() <= max) return s.size();
-  std::size_t n = max;
-  // Step back over continuation bytes to the start of the character that would be cut.
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
 
 void Date::set(std::int32_t day) {
   if (day <= 0) {
