@@ -30,13 +30,13 @@ namespace {
 
 constexpr int kRuns = 5;
 
-const char* const Categories[] = {"News", "Shops", "Travel", "Banking", "Email", "Music", "Sport",
-                                  "Work", "Games", "Health", "Cooking", "Software", "Science",
-                                  "Weather", "Books", "Movies", "Family", "Forums", "Maps", "Photos"};
-const char* const Words[] = {"Daily", "Global", "Green", "City", "Open", "Smart", "Blue", "Quick",
-                             "Planet", "Home", "Digital", "Bright", "North", "Silver", "Cloud",
-                             "River", "Urban", "Prime", "Star", "Metro", "Harbor", "Maple", "Pixel"};
-const char* const Kinds[] = {"News", "Market", "Bank", "Mail", "Radio", "Club", "Store", "Forum",
+const char* const Categories[] = {"News",  "Shops",  "Travel", "Banking", "Email",    "Music",   "Sport",
+                                  "Work",  "Games",  "Health", "Cooking", "Software", "Science", "Weather",
+                                  "Books", "Movies", "Family", "Forums",  "Maps",     "Photos"};
+const char* const Words[] = {"Daily",  "Global", "Green",   "City",   "Open",   "Smart",  "Blue",  "Quick",
+                             "Planet", "Home",   "Digital", "Bright", "North",  "Silver", "Cloud", "River",
+                             "Urban",  "Prime",  "Star",    "Metro",  "Harbor", "Maple",  "Pixel"};
+const char* const Kinds[] = {"News",  "Market",  "Bank",   "Mail",    "Radio",   "Club",   "Store", "Forum",
                              "Guide", "Library", "Studio", "Kitchen", "Journal", "Outlet", "Hub"};
 
 // A write of the set-up that fails ends the benchmark: figures over a short file would mislead.
@@ -177,8 +177,7 @@ int main(int argc, char** argv) {
          shows("")},
         {"", [&] { figures.record("browse_memory_mb", rssMb()); }, [] { return true; }},
         // Every run starts from the same list: all categories, then the browse closed.
-        {"", [] { browse()->userSelectRow(browse()->feq("?CAT:CATEGORY"), 1, -1); },
-         shows("All sites by description")},
+        {"", [] { browse()->userSelectRow(browse()->feq("?CAT:CATEGORY"), 1, -1); }, shows("All sites by description")},
         {"", [] { browse()->userClose(); }, [] { return !browse() && !pf::anyRunnable(); }},
     };
     steps.insert(steps.end(), one.begin(), one.end());

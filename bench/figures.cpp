@@ -5,9 +5,7 @@
 
 namespace qb::bench {
 
-std::string sizeName(std::int64_t n) {
-  return n % 1000 == 0 ? std::to_string(n / 1000) + "k" : std::to_string(n);
-}
+std::string sizeName(std::int64_t n) { return n % 1000 == 0 ? std::to_string(n / 1000) + "k" : std::to_string(n); }
 
 std::string figureName(const std::string& name, std::int64_t websites) {
   if (websites == kDefaultWebsites) return name;

@@ -1,8 +1,8 @@
 #include "bench/generator.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <set>
 
 #include "data/access.h"
@@ -21,8 +21,12 @@ struct Kind {
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> k = {
-      {"Banking", {"Bank", "Savings", "Credit Union", "Building Society"}, {"login", "online-banking", "personal/accounts"}},
-      {"Shopping", {"Store", "Outlet", "Shop", "Emporium", "Direct"}, {"shop", "cart", "deals/today", "account/orders"}},
+      {"Banking",
+       {"Bank", "Savings", "Credit Union", "Building Society"},
+       {"login", "online-banking", "personal/accounts"}},
+      {"Shopping",
+       {"Store", "Outlet", "Shop", "Emporium", "Direct"},
+       {"shop", "cart", "deals/today", "account/orders"}},
       {"News", {"Times", "Herald", "Gazette", "Daily", "Chronicle"}, {"news", "world", "local/weather"}},
       {"Travel", {"Travel", "Holidays", "Airways", "Rail", "Tours"}, {"bookings", "flights", "my-trips"}},
       {"Email", {"Mail", "Post", "Inbox"}, {"inbox", "mail/u/0", "webmail"}},
@@ -45,20 +49,20 @@ const std::vector<Kind>& kinds() {
   return k;
 }
 
-const char* const kPrefixes[] = {"North", "Blue", "Green", "Silver", "Red", "Bright", "Old", "Quick",
-                                 "Golden", "Grand", "Little", "Royal", "West", "East", "Sunny", "Iron",
-                                 "Crystal", "Maple", "Oak", "Harbour", "Summit", "Meadow", "Stone", "Swift",
-                                 "Clear", "Kings", "Lake", "Cedar", "Bay", "Pine", "Star", "Valley"};
-const char* const kNouns[] = {"River", "Garden", "Market", "Forge", "Pixel", "Lantern", "Anchor", "Bridge",
-                              "Castle", "Falcon", "Harvest", "Compass", "Beacon", "Orchard", "Quarry", "Thistle",
-                              "Willow", "Harbor", "Meridian", "Otter", "Copper", "Juniper", "Kestrel", "Lighthouse",
-                              "Mill", "Nimbus", "Pebble", "Robin", "Saffron", "Tide", "Umbra", "Vista",
-                              "Wren", "Yardley", "Zephyr", "Acorn", "Badger", "Cobalt", "Delta", "Ember"};
+const char* const kPrefixes[] = {"North",   "Blue",  "Green",  "Silver",  "Red",    "Bright", "Old",   "Quick",
+                                 "Golden",  "Grand", "Little", "Royal",   "West",   "East",   "Sunny", "Iron",
+                                 "Crystal", "Maple", "Oak",    "Harbour", "Summit", "Meadow", "Stone", "Swift",
+                                 "Clear",   "Kings", "Lake",   "Cedar",   "Bay",    "Pine",   "Star",  "Valley"};
+const char* const kNouns[] = {"River",  "Garden",  "Market",   "Forge",   "Pixel",   "Lantern", "Anchor",  "Bridge",
+                              "Castle", "Falcon",  "Harvest",  "Compass", "Beacon",  "Orchard", "Quarry",  "Thistle",
+                              "Willow", "Harbor",  "Meridian", "Otter",   "Copper",  "Juniper", "Kestrel", "Lighthouse",
+                              "Mill",   "Nimbus",  "Pebble",   "Robin",   "Saffron", "Tide",    "Umbra",   "Vista",
+                              "Wren",   "Yardley", "Zephyr",   "Acorn",   "Badger",  "Cobalt",  "Delta",   "Ember"};
 const char* const kTlds[] = {".com", ".co.uk", ".org", ".net", ".de", ".com.au", ".io", ".fr", ".ie", ".nz"};
-const char* const kFirst[] = {"jane", "john", "amy", "raj", "li", "maria", "tom", "sofia", "ahmed", "kate",
-                              "pete", "nina", "oscar", "grace", "ivan", "lucy", "sam", "zoe", "ben", "eva"};
-const char* const kLast[] = {"smith", "jones", "patel", "chen", "garcia", "brown", "taylor", "wilson",
-                             "nguyen", "murphy", "kowalski", "evans", "ross", "king", "ward", "hughes"};
+const char* const kFirst[] = {"jane", "john", "amy",   "raj",   "li",   "maria", "tom", "sofia", "ahmed", "kate",
+                              "pete", "nina", "oscar", "grace", "ivan", "lucy",  "sam", "zoe",   "ben",   "eva"};
+const char* const kLast[] = {"smith",  "jones",  "patel",    "chen",  "garcia", "brown", "taylor", "wilson",
+                             "nguyen", "murphy", "kowalski", "evans", "ross",   "king",  "ward",   "hughes"};
 const char* const kNoteLines[] = {
     "Renewal due in March.",
     "Use the backup e-mail address for password resets.",
@@ -115,8 +119,14 @@ const Kind& pickKind(Rng& rng) {
 
 // Computed on first use: the date tables of platform/core may not be ready during
 // static initialisation.
-std::int32_t firstDay() { static const std::int32_t d = pf::dateToDay(2005, 1, 1); return d; }
-std::int32_t lastDay() { static const std::int32_t d = pf::dateToDay(2024, 12, 31); return d; }
+std::int32_t firstDay() {
+  static const std::int32_t d = pf::dateToDay(2005, 1, 1);
+  return d;
+}
+std::int32_t lastDay() {
+  static const std::int32_t d = pf::dateToDay(2024, 12, 31);
+  return d;
+}
 
 }  // namespace
 
@@ -137,9 +147,12 @@ Website makeWebsite(Rng& rng) {
   std::string prefix = pick(rng, kPrefixes), noun = pick(rng, kNouns), suffix = pick(rng, kind.suffixes);
   w.description = prefix + " " + noun + " " + suffix;
   int shape = static_cast<int>(rng.below(20));
-  if (shape == 0) w.description = lower(w.description);
-  else if (shape == 1) w.description += " - Login";
-  else if (shape == 2) w.description = noun + " " + suffix + " (" + pick(rng, kFirst) + ")";
+  if (shape == 0)
+    w.description = lower(w.description);
+  else if (shape == 1)
+    w.description += " - Login";
+  else if (shape == 2)
+    w.description = noun + " " + suffix + " (" + pick(rng, kFirst) + ")";
 
   int scheme = static_cast<int>(rng.below(100));
   w.address = scheme < 80 ? "https://" : scheme < 97 ? "http://" : "ftp://";
@@ -255,7 +268,9 @@ pf::Err runFramed(pf::File& file, const std::function<FrameStep()>& step, FrameS
 pf::Err writeWebsites(const std::vector<Website>& sites, std::string* error, FrameStats* stats) {
   auto failed = [] { return pf::errorcode() != pf::Err::None ? pf::errorcode() : pf::Err::FileSystemError; };
   auto say = [&](const std::string& what) {
-    if (error) *error = what + ": error " + std::to_string(pf::errorNumber(pf::errorcode())) + " " + pf::error() + " (" + pf::errorfile() + ")";
+    if (error)
+      *error = what + ": error " + std::to_string(pf::errorNumber(pf::errorcode())) + " " + pf::error() + " (" +
+               pf::errorfile() + ")";
   };
   if (!HasThreadAccess()) MakeThreadAccess();
   if (Relate_WSites().RelationOpen() != pf::Level::Benign) {
@@ -263,7 +278,9 @@ pf::Err writeWebsites(const std::vector<Website>& sites, std::string* error, Fra
     return failed();
   }
   std::size_t next = 0;
-  pf::Err code = runFramed(WSites(), [&] {
+  pf::Err code = runFramed(
+      WSites(),
+      [&] {
         if (next == sites.size()) return FrameStep::Done;
         Access_WSites().FilePrimeRecord();
         fillRecord(sites[next++], *WEB);
@@ -272,7 +289,8 @@ pf::Err writeWebsites(const std::vector<Website>& sites, std::string* error, Fra
           return FrameStep::Failed;
         }
         return FrameStep::Written;
-      }, stats);
+      },
+      stats);
   if (code != pf::Err::None) say("cannot add a website");
 
   // The category file was counted open with the websites; its first use opens it.

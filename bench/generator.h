@@ -72,7 +72,6 @@ pf::Err runFramed(pf::File& file, const std::function<FrameStep()>& step, FrameS
 // access objects (made when the thread has none), creating the file when missing, and
 // adds each category they use to Category.tps unless it is there already. Returns
 // Err::None or the error; `error` gets a line of explanation.
-pf::Err writeWebsites(const std::vector<Website>& sites, std::string* error = nullptr,
-                  FrameStats* stats = nullptr);
+pf::Err writeWebsites(const std::vector<Website>& sites, std::string* error = nullptr, FrameStats* stats = nullptr);
 
 }  // namespace qb::bench

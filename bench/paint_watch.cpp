@@ -98,7 +98,8 @@ class PaintWatch : public QObject {
     for (QChar c : password_) press(target, c.toUpper().unicode(), c);
     // Posted events arrive in the order posted: this one just before the Return (which a
     // shortcut may take before any event filter sees it).
-    QMetaObject::invokeMethod(this, [this] { write("typed"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { write("typed"); }, Qt::QueuedConnection);
     press(target, Qt::Key_Return, QChar('\r'));
   }
 

@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
   std::vector<Step> steps;
   // Find Next on the browse, both ways, with no website to find.
   steps.push_back({"", [] { pf::appFrame()->userPress(pf::appFrame()->feq("?LINKSBUT")); }, browseShown});
-  steps.push_back({"", [] { browse()->userPress(browse()->feq("?GISBUSKDAF3")); },
-                   [] { return searchWindow() != nullptr; }});
+  steps.push_back(
+      {"", [] { browse()->userPress(browse()->feq("?GISBUSKDAF3")); }, [] { return searchWindow() != nullptr; }});
   // Down from the top of the list (direction 2), up from its end (1).
   struct Way {
     const char* figure;
@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
   const Way ways[] = {{"search_nohit_down_ms", pf::Key::CtrlHome, 2}, {"search_nohit_up_ms", pf::Key::CtrlEnd, 1}};
   for (int i = 0; wanted("search") && i < kRuns; ++i)
     for (const Way& w : ways) {
-      steps.push_back({"", [w] {
+      steps.push_back({"",
+                       [w] {
                          browse()->userFocus(browse()->feq("?BROWSE:1"));
                          browse()->userKey(w.key);
                        },
@@ -185,44 +186,45 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kRuns; ++i) {
     // The rename, there and back again.
     if (wanted("rename"))
-    steps.push_back({"category_rename_100k_ms",
-                     [i] {
-                       startPass([i] {
-                         std::string from = kCategories[i % 2], to = kCategories[(i + 1) % 2];
-                         CAT->CATEGORY = from;
-                         pf::Position record;
-                         if (Access_Category().FileFetchQuiet(CAT_CatKey()) == 0) record = Category().position();
-                         CAT->CATEGORY = to;
-                         qb::DeleteCategory({1, to, from, record});
-                       });
-                     },
-                     passOver, "ui_max_stall_rename_ms"});
+      steps.push_back({"category_rename_100k_ms",
+                       [i] {
+                         startPass([i] {
+                           std::string from = kCategories[i % 2], to = kCategories[(i + 1) % 2];
+                           CAT->CATEGORY = from;
+                           pf::Position record;
+                           if (Access_Category().FileFetchQuiet(CAT_CatKey()) == 0) record = Category().position();
+                           CAT->CATEGORY = to;
+                           qb::DeleteCategory({1, to, from, record});
+                         });
+                       },
+                       passOver, "ui_max_stall_rename_ms"});
     if (wanted("tagging")) {
-    steps.push_back({"", [] { startPass(colourSome); }, passOver});
-    steps.push_back({"tagging_reset_100k_ms",
-                     [] {
-                       GLO_RemoveTagMode = 1;
-                       startPass([] { qb::RemoveTagging(); });
-                     },
-                     [] { return boxSaying("All Color tagging has been removed."); }, "ui_max_stall_tagging_ms"});
-    steps.push_back({"", [] { answered("All Color tagging has been removed."); }, passOver});
+      steps.push_back({"", [] { startPass(colourSome); }, passOver});
+      steps.push_back({"tagging_reset_100k_ms",
+                       [] {
+                         GLO_RemoveTagMode = 1;
+                         startPass([] { qb::RemoveTagging(); });
+                       },
+                       [] { return boxSaying("All Color tagging has been removed."); }, "ui_max_stall_tagging_ms"});
+      steps.push_back({"", [] { answered("All Color tagging has been removed."); }, passOver});
     }
     if (wanted("integrity")) {
-    steps.push_back({"integrity_check_100k_ms", [] { startPass([] { qb::Rpt_Integrity(); }); }, [] {
-                       pf::Window* w = windowNamed("_PreviewWindow_");
-                       if (!w || pf::anyRunnable()) return false;
-                       std::string count = w->text(w->feq("?PREVIEW:PAGECOUNT"));
-                       return count.rfind("of ", 0) == 0 && count.find("...") == std::string::npos;
-                     }});
-    steps.push_back({"", [] { windowNamed("_PreviewWindow_")->userClose(); }, passOver});
+      steps.push_back({"integrity_check_100k_ms", [] { startPass([] { qb::Rpt_Integrity(); }); },
+                       [] {
+                         pf::Window* w = windowNamed("_PreviewWindow_");
+                         if (!w || pf::anyRunnable()) return false;
+                         std::string count = w->text(w->feq("?PREVIEW:PAGECOUNT"));
+                         return count.rfind("of ", 0) == 0 && count.find("...") == std::string::npos;
+                       }});
+      steps.push_back({"", [] { windowNamed("_PreviewWindow_")->userClose(); }, passOver});
     }
     if (wanted("export")) {
-    steps.push_back({"csv_export_ms", [] { startPass([] { qb::Create_CSV(); }); },
-                     [] { return boxSaying("website records have been processed."); }});
-    steps.push_back({"", [] { answered("website records have been processed."); },
-                     [] { return windowNamed("ViewSaveCSV") != nullptr; }});
-    steps.push_back({"", [] { windowNamed("ViewSaveCSV")->userClose(); }, passOver});
-    steps.push_back({"", [&] { record("sqlcipher_export_ms", sqlcipherExport()); }, [] { return true; }});
+      steps.push_back({"csv_export_ms", [] { startPass([] { qb::Create_CSV(); }); },
+                       [] { return boxSaying("website records have been processed."); }});
+      steps.push_back({"", [] { answered("website records have been processed."); },
+                       [] { return windowNamed("ViewSaveCSV") != nullptr; }});
+      steps.push_back({"", [] { windowNamed("ViewSaveCSV")->userClose(); }, passOver});
+      steps.push_back({"", [&] { record("sqlcipher_export_ms", sqlcipherExport()); }, [] { return true; }});
     }
   }
 

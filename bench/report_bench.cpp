@@ -96,14 +96,15 @@ int main(int argc, char** argv) {
                        reportThread = pf::start([] { qb::Rpt_Websites(); }, 50000);
                      },
                      [] { return boxSaying("Include your Logon ID") != nullptr; }});
-    steps.push_back({"report_first_page_ms",
-                     [] { pf::answerDialog(boxSaying("Include your Logon ID")->id, 1); },
-                     firstPageShown});
-    steps.push_back({"", [] {}, [&] {
+    steps.push_back(
+        {"report_first_page_ms", [] { pf::answerDialog(boxSaying("Include your Logon ID")->id, 1); }, firstPageShown});
+    steps.push_back({"", [] {},
+                     [&] {
                        if (!previewComplete()) return false;
                        record("report_memory_mb", rssMb());
                        return true;
-                     }, "preview_max_gap_ms"});
+                     },
+                     "preview_max_gap_ms"});
     steps.push_back({"report_pdf_ms",
                      [] {
                        std::filesystem::remove(std::filesystem::path("report.pdf"));
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
                      },
                      [&] { return !pf::threadAlive(reportThread) && std::filesystem::exists(pdf); },
                      "ui_max_stall_pdf_ms"});
-    steps.push_back({"", [] {}, [&, i] {
+    steps.push_back({"", [] {},
+                     [&, i] {
                        if (i % 2 == 1) record("print_memory_growth_mb", rssMb() - before);
                        return true;
                      }});

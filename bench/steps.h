@@ -40,7 +40,7 @@ pf::Dialog* boxSaying(const std::string& text);
 pf::Window* windowNamed(const std::string& name);
 
 struct Step {
-  std::string name;            // figure; empty: not measured
+  std::string name;  // figure; empty: not measured
   std::function<void()> act;
   std::function<bool()> done;  // polled
   std::string gap = {};        // the figure its longest event-loop gap feeds, if any

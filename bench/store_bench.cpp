@@ -25,9 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using qb::bench::Website;
 
-double msSince(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 std::int64_t sitesWanted() {
   const char* n = std::getenv("QB_BENCH_N");
@@ -134,7 +132,9 @@ void framedUpdates(benchmark::State& state) {
     if (v.open() != pf::Err::None) fail("view");
     std::int64_t done = 0;
     qb::bench::FrameStats stats;
-    pf::Err r = qb::bench::runFramed(WSites(), [&] {
+    pf::Err r = qb::bench::runFramed(
+        WSites(),
+        [&] {
           using qb::bench::FrameStep;
           if (done == wanted) return FrameStep::Done;
           pf::Err e = v.next();
@@ -147,7 +147,8 @@ void framedUpdates(benchmark::State& state) {
           if (v.put() != pf::Err::None) return FrameStep::Failed;
           ++done;
           return FrameStep::Written;
-        }, &stats);
+        },
+        &stats);
     if (r != pf::Err::None) fail("framed update");
     WSites().send("QUICKSCAN=off");
     frames = stats.frames;
@@ -188,8 +189,10 @@ std::string cliQuery(int keyIndex) {
   std::string out = script + ".out";
   {
     FILE* f = std::fopen(script.c_str(), "w");
-    std::fprintf(f, "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\n.mode list\n"
-                    "SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL;\n", OwnerPassword().data());
+    std::fprintf(f,
+                 "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\n.mode list\n"
+                 "SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL;\n",
+                 OwnerPassword().data());
     std::fclose(f);
   }
   std::string cmd = "sqlcipher -batch wsites.tps < " + script + " > " + out + " 2>&1";
@@ -222,8 +225,10 @@ void cliScan(benchmark::State& state) {
   {
     FILE* f = std::fopen(script.c_str(), "w");
     // The first statement pays for the key derivation, which the store pays at open.
-    std::fprintf(f, "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\n.output /dev/null\n"
-                    "SELECT count(*) FROM sqlite_master;\n.timer on\n%s\n", OwnerPassword().data(), query.c_str());
+    std::fprintf(f,
+                 "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\n.output /dev/null\n"
+                 "SELECT count(*) FROM sqlite_master;\n.timer on\n%s\n",
+                 OwnerPassword().data(), query.c_str());
     std::fclose(f);
   }
   std::string cmd = "sqlcipher -batch wsites.tps < " + script + " 2>&1";
@@ -290,8 +295,8 @@ void registerAll() {
 
   const char* keyNames[] = {"store_key_scan_ms", "store_key_scan_website_ms", "store_key_scan_category_ms",
                             "store_key_scan_visits_ms"};
-  const char* cliNames[] = {"sqlite3_key_scan_ms", "sqlite3_key_scan_website_ms",
-                            "sqlite3_key_scan_category_ms", "sqlite3_key_scan_visits_ms"};
+  const char* cliNames[] = {"sqlite3_key_scan_ms", "sqlite3_key_scan_website_ms", "sqlite3_key_scan_category_ms",
+                            "sqlite3_key_scan_visits_ms"};
   for (int k = 0; k < 4; ++k) {
     ms(benchmark::RegisterBenchmark(named(keyNames[k]).c_str(), keyScan)->Arg(k)->Iterations(3));
     ms(benchmark::RegisterBenchmark(named(cliNames[k]).c_str(), cliScan)->Arg(k)->Iterations(3));
@@ -302,8 +307,9 @@ void registerAll() {
   ms(benchmark::RegisterBenchmark(named("store_page_fetch_ms").c_str(), pageFetch)->Arg(0)->Iterations(500));
   ms(benchmark::RegisterBenchmark(named("store_page_fetch_category_ms").c_str(), pageFetch)->Arg(2)->Iterations(500));
 
-  ms(benchmark::RegisterBenchmark(named("store_count_ms").c_str(), [](benchmark::State& s) { count(s, nullptr, nullptr, nullptr); })
-         ->Iterations(20));
+  ms(benchmark::RegisterBenchmark(named("store_count_ms").c_str(), [](benchmark::State& s) {
+       count(s, nullptr, nullptr, nullptr);
+     })->Iterations(20));
   ms(benchmark::RegisterBenchmark(named("store_count_filtered_ms").c_str(), [](benchmark::State& s) {
        count(s, &WEB_CategoryKey(), "WEB:Category=CAT:Category", "Shopping");
      })->Iterations(10));
@@ -312,7 +318,9 @@ void registerAll() {
      })->Iterations(10));
 
   ms(benchmark::RegisterBenchmark(named("store_single_update_ms").c_str(), singleUpdate)->Iterations(100));
-  ms(benchmark::RegisterBenchmark(named("store_framed_updates_10k_ms").c_str(), framedUpdates)->Arg(10000)->Iterations(3));
+  ms(benchmark::RegisterBenchmark(named("store_framed_updates_10k_ms").c_str(), framedUpdates)
+         ->Arg(10000)
+         ->Iterations(3));
 }
 
 }  // namespace

@@ -6,19 +6,41 @@ namespace {
 
 using pf::FieldType;
 
-template <class T> struct TypeOf;
-template <std::size_t N> struct TypeOf<pf::String<N>> { static constexpr FieldType v = FieldType::String; };
-template <std::size_t N> struct TypeOf<pf::CString<N>> { static constexpr FieldType v = FieldType::CString; };
-template <std::size_t N> struct TypeOf<pf::Memo<N>> { static constexpr FieldType v = FieldType::Memo; };
-template <> struct TypeOf<pf::Byte> { static constexpr FieldType v = FieldType::Byte; };
-template <> struct TypeOf<pf::Long> { static constexpr FieldType v = FieldType::Long; };
-template <> struct TypeOf<pf::Date> { static constexpr FieldType v = FieldType::Date; };
-template <> struct TypeOf<pf::Time> { static constexpr FieldType v = FieldType::Time; };
+template <class T>
+struct TypeOf;
+template <std::size_t N>
+struct TypeOf<pf::String<N>> {
+  static constexpr FieldType v = FieldType::String;
+};
+template <std::size_t N>
+struct TypeOf<pf::CString<N>> {
+  static constexpr FieldType v = FieldType::CString;
+};
+template <std::size_t N>
+struct TypeOf<pf::Memo<N>> {
+  static constexpr FieldType v = FieldType::Memo;
+};
+template <>
+struct TypeOf<pf::Byte> {
+  static constexpr FieldType v = FieldType::Byte;
+};
+template <>
+struct TypeOf<pf::Long> {
+  static constexpr FieldType v = FieldType::Long;
+};
+template <>
+struct TypeOf<pf::Date> {
+  static constexpr FieldType v = FieldType::Date;
+};
+template <>
+struct TypeOf<pf::Time> {
+  static constexpr FieldType v = FieldType::Time;
+};
 
-#define QB_FIELD(R, member, name)                                                    \
-  pf::FieldDesc {                                                                    \
+#define QB_FIELD(R, member, name)                                                          \
+  pf::FieldDesc {                                                                          \
     name, TypeOf<decltype(R::member)>::v, static_cast<std::uint32_t>(offsetof(R, member)), \
-        static_cast<std::uint32_t>(sizeof(R::member))                                \
+        static_cast<std::uint32_t>(sizeof(R::member))                                      \
   }
 
 pf::FileDesc makeWSites() {
@@ -156,11 +178,26 @@ pf::FileKey& DataKey() {
   return key;
 }
 
-const pf::FileDesc& WSitesDesc() { static const pf::FileDesc d = makeWSites(); return d; }
-const pf::FileDesc& CategoryDesc() { static const pf::FileDesc d = makeCategory(); return d; }
-const pf::FileDesc& DefaultsDesc() { static const pf::FileDesc d = makeDefaults(); return d; }
-const pf::FileDesc& AccessDesc() { static const pf::FileDesc d = makeAccess(); return d; }
-const pf::FileDesc& SitesCSVDesc() { static const pf::FileDesc d = makeSitesCSV(); return d; }
+const pf::FileDesc& WSitesDesc() {
+  static const pf::FileDesc d = makeWSites();
+  return d;
+}
+const pf::FileDesc& CategoryDesc() {
+  static const pf::FileDesc d = makeCategory();
+  return d;
+}
+const pf::FileDesc& DefaultsDesc() {
+  static const pf::FileDesc d = makeDefaults();
+  return d;
+}
+const pf::FileDesc& AccessDesc() {
+  static const pf::FileDesc d = makeAccess();
+  return d;
+}
+const pf::FileDesc& SitesCSVDesc() {
+  static const pf::FileDesc d = makeSitesCSV();
+  return d;
+}
 
 const pf::KeyDesc& WEB_KeyDescription() { return WSitesDesc().keys[0]; }
 const pf::KeyDesc& WEB_KeyWebsite() { return WSitesDesc().keys[1]; }

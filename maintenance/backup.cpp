@@ -81,8 +81,11 @@ class BackupWindow : public pf::WindowController {
 
   pf::Answer OnAccepted() override {
     int c = win().field();
-    static constexpr std::pair<char, const char*> driveButtons[] = {
-        {'D', "?DBUT"}, {'E', "?EBUT"}, {'F', "?FBUT"}, {'G', "?GBUT"}, {'H', "?HBUT"}};
+    static constexpr std::pair<char, const char*> driveButtons[] = {{'D', "?DBUT"},
+                                                                    {'E', "?EBUT"},
+                                                                    {'F', "?FBUT"},
+                                                                    {'G', "?GBUT"},
+                                                                    {'H', "?HBUT"}};
     for (auto [letter, button] : driveButtons) {
       if (c == feq(button)) {
         LOC_DRIVELETTER = std::string(1, letter);
@@ -137,8 +140,7 @@ class BackupWindow : public pf::WindowController {
   }
 
   void setButtons(bool enabled) {
-    for (const char* b : {"?STARTBUP", "?CLOSE", "?HELPBUT"})
-      enabled ? win().enable(feq(b)) : win().disable(feq(b));
+    for (const char* b : {"?STARTBUP", "?CLOSE", "?HELPBUT"}) enabled ? win().enable(feq(b)) : win().disable(feq(b));
   }
 
   // The copies go in as one set: a failure anywhere leaves the last backup as it was.
@@ -169,8 +171,8 @@ class BackupWindow : public pf::WindowController {
     LOC_DRIVELETTER.clear();
     fileName_.clear();
     win().display();
-    if (pf::message("The backup process is complete.||   Create another backup?", "Data Backup...",
-                    pf::Icon::Question, "&Yes|&No", 1) == 1) {
+    if (pf::message("The backup process is complete.||   Create another backup?", "Data Backup...", pf::Icon::Question,
+                    "&Yes|&No", 1) == 1) {
       win().select(feq("?LOC:DRIVELETTER"));
       setButtons(true);
       progress_ = 0;
@@ -198,7 +200,7 @@ class BackupWindow : public pf::WindowController {
   std::uint8_t done_ = 0;
   std::string fileName_;
   bool prepared_ = false;
-  std::string target_;   // the folder on this machine that FULLDIRECTORYNAME stands for
+  std::string target_;  // the folder on this machine that FULLDIRECTORYNAME stands for
 };
 
 }  // namespace

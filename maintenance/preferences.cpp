@@ -160,8 +160,8 @@ class PreferencesWindow : public pf::WindowController {
     std::string defaultBupDrive, defaultCat, homePage;
   };
   Copies copies() const {
-    return {GLO_AutoOpenBrowse, GLO_ShowPwords, GLO_ShowCats, GLO_DefaultBupDrive.str(), GLO_DefaultCat.str(),
-            GLO_HomePage.str()};
+    return {GLO_AutoOpenBrowse,        GLO_ShowPwords,       GLO_ShowCats,
+            GLO_DefaultBupDrive.str(), GLO_DefaultCat.str(), GLO_HomePage.str()};
   }
   void restore(const Copies& c) {
     GLO_AutoOpenBrowse = c.autoOpenBrowse;

@@ -19,7 +19,7 @@ namespace qb {
 
 class ReportProcess : public pf::ProcessManager {
  public:
-  std::function<void()> step;   // the report's per-record work
+  std::function<void()> step;  // the report's per-record work
   // For a walk that must reach every record: the filter that passes the records its key
   // leaves out. Those come first, in record order, then the key's own in key order.
   std::string leftOutByKey;
@@ -44,13 +44,13 @@ class ReportPass : public pf::ReportController {
 
   // Set by the procedure before Execute.
   const pf::KeyDesc* key = nullptr;
-  std::string leftOutByKey;   // see ReportProcess
+  std::string leftOutByKey;  // see ReportProcess
   pf::Binding valueField;
   bool numericValue = false;
   int stepControls = 5;
   std::string filter;
-  std::function<void()> beforeWalk;    // questions and pickers
-  std::function<void()> afterClose;    // once WSites has been closed again
+  std::function<void()> beforeWalk;  // questions and pickers
+  std::function<void()> afterClose;  // once WSites has been closed again
 
   pf::Report report;
   pf::ReportPreviewer preview;

@@ -56,10 +56,8 @@ void runListing(const Listing& l, const std::function<void(ReportPass&)>& extra 
   pf::Report& r = w.report;
   auto& h = r.header(1, 0, 206, 21, HeaderFont);
   r.text(h, "?STRING12", "Quillbox", 7, 7, 55, 7).withFont(TitleFont);
-  r.field(h, "?LOC:STORE", pf::use(LOC_STORE, "s30"), l.storeX, 8, l.storeW, 5, pf::Align::Center)
-      .underline();
-  r.text(h, "?STRING16", l.subtitle.text, l.subtitle.x, l.subtitle.y, l.subtitle.w, l.subtitle.h,
-         pf::Align::Right);
+  r.field(h, "?LOC:STORE", pf::use(LOC_STORE, "s30"), l.storeX, 8, l.storeW, 5, pf::Align::Center).underline();
+  r.text(h, "?STRING16", l.subtitle.text, l.subtitle.x, l.subtitle.y, l.subtitle.w, l.subtitle.h, pf::Align::Right);
   r.text(h, "?HEADERTITLE:1", "Description/Address", 7, 16, 34, 4);
   r.text(h, "?HEADERTITLE:2", "Category", 77, 16, 29, 4);
   r.text(h, "?HEADERTITLE:3", "Logon ID", 120, 16, 15, 4);
@@ -106,8 +104,7 @@ void Rpt_WebsitesByCat() {
 }
 
 void Rpt_FavoritesOnly() {
-  runListing({"Rpt_FavoritesOnly", {"Favorites Only", 163, 8, 28, 5}, WEB_KeyDescription, false,
-              "WEB:FavouriteYN=1"});
+  runListing({"Rpt_FavoritesOnly", {"Favorites Only", 163, 8, 28, 5}, WEB_KeyDescription, false, "WEB:FavouriteYN=1"});
 }
 
 void Rpt_WebsitesSecurityOnly() {
@@ -122,13 +119,15 @@ void Rpt_WebsitesSecurityOnly() {
 
 void Rpt_WebsitesSelectedCat() {
   // Letter case ignored, as the category key compares names.
-  runListing({"Rpt_WebsitesSelectedCat", {"By a selected category only", 154, 8, 39, 5},
-              WEB_CategoryKey, true, "UPPER(CLIP(WEB:Category))=UPPER(CLIP(GLO:DelCategory))"},
+  runListing({"Rpt_WebsitesSelectedCat",
+              {"By a selected category only", 154, 8, 39, 5},
+              WEB_CategoryKey,
+              true,
+              "UPPER(CLIP(WEB:Category))=UPPER(CLIP(GLO:DelCategory))"},
              [](ReportPass& w) {
                auto question = w.beforeWalk;
                w.beforeWalk = [question] {
-                 pf::bind("GLO:DelCategory",
-                          pf::BoundValue{pf::FieldType::String, GLO_DelCategory.b, 25});
+                 pf::bind("GLO:DelCategory", pf::BoundValue{pf::FieldType::String, GLO_DelCategory.b, 25});
                  pf::setGlobalRequest(pf::Request::None);
                  pf::setGlobalResponse(pf::Response::None);
                  // The picker leaves its choice in GLO:DelCategory; its answer is not read.
@@ -173,8 +172,7 @@ void Rpt_Visits() {
 
 // One reason per failed check, in this order.
 static std::vector<std::string> integrityReasons(const std::string& address, std::int32_t visits,
-                                          const std::string& category,
-                                          const std::string& description) {
+                                                 const std::string& category, const std::string& description) {
   std::vector<std::string> out;
   if (pf::clip(pf::lower(pf::sub(address, 1, 4))) != "http")
     out.push_back("URL does not begin with http - Is this OK?");
@@ -211,9 +209,8 @@ void Rpt_Integrity() {
   w.leftOutByKey = "CLIP(WEB:Description) = ''";
   w.valueField = pf::use(WEB->DESCRIPTION);
   w.process.step = [&] {
-    for (const std::string& reason :
-         integrityReasons(std::string(WEB->WEBADDRESS.view()), WEB->VISITS,
-                          WEB->CATEGORY.clip(), WEB->DESCRIPTION.clip())) {
+    for (const std::string& reason : integrityReasons(std::string(WEB->WEBADDRESS.view()), WEB->VISITS,
+                                                      WEB->CATEGORY.clip(), WEB->DESCRIPTION.clip())) {
       LOC_RPTSTRG = reason;
       w.report.print("?DETAIL");
       ++LOC_ISSUECOUNT;
@@ -221,8 +218,8 @@ void Rpt_Integrity() {
   };
   w.afterClose = [&] {
     if (w.RESPONSE == pf::Response::Completed && LOC_ISSUECOUNT == 0)
-      pf::message("All website records have been checked and no irregularities were found.",
-                  "Process complete...", pf::Icon::Information);
+      pf::message("All website records have been checked and no irregularities were found.", "Process complete...",
+                  pf::Icon::Information);
     LOC_ISSUECOUNT = 0;
   };
   pf::setGlobalResponse(w.Execute());

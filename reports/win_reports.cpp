@@ -31,9 +31,8 @@ class WinReportsWindow : public pf::WindowController {
     if (c == win().feq("?CLOSE")) {
       win().update();
       using Report = void (*)();
-      static const Report reports[] = {Rpt_Websites,        Rpt_WebsitesByCat,
-                                       Rpt_Visits,          Rpt_WebsitesSelectedCat,
-                                       Rpt_FavoritesOnly,   Rpt_WebsitesSecurityOnly};
+      static const Report reports[] = {Rpt_Websites,      Rpt_WebsitesByCat,       Rpt_Visits, Rpt_WebsitesSelectedCat,
+                                       Rpt_FavoritesOnly, Rpt_WebsitesSecurityOnly};
       if (LOC_SELREPORT >= 1 && LOC_SELREPORT <= 6) reports[LOC_SELREPORT - 1]();
     } else if (c == win().feq("?HELP")) {
       win().update();

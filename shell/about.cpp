@@ -31,8 +31,7 @@ class WinAboutWindow : public pf::WindowController {
   }
 
   pf::Answer OnFieldEvent() override {
-    if (win().field() == AboutLinkArea && win().event() == pf::EVENT::MouseUp)
-      OpenURL(win().id(), AuthorWebsite);
+    if (win().field() == AboutLinkArea && win().event() == pf::EVENT::MouseUp) OpenURL(win().id(), AuthorWebsite);
     return WindowController::OnFieldEvent();
   }
 

@@ -28,7 +28,8 @@
 
 namespace {
 
-const char* Help = R"help(usage: quillbox-drive [--date YYYY-MM-DD] [--time HH:MM] [--slice N] [--quiet] [--lock-waits] < script
+const char* Help =
+    R"help(usage: quillbox-drive [--date YYYY-MM-DD] [--time HH:MM] [--slice N] [--quiet] [--lock-waits] < script
 
 Runs Quillbox without a display in the current folder (its data files, Drives.ini,
 Linkvue.ini) on a fake clock (default Thursday 10 December 2026, 9:00) and plays the
@@ -208,8 +209,7 @@ void printView(pf::TestDriver& d) {
           std::cout << "\n";
         }
       }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   if (pf::Dialog* b = d.box()) {
     if (b->kind == pf::DialogKind::Message || b->kind == pf::DialogKind::Halt) {
@@ -224,8 +224,8 @@ void printView(pf::TestDriver& d) {
       }
       std::cout << "\n";
     } else {
-      static const char* kinds[] = {"message", "halt", "printer set-up", "calendar", "save file",
-                                    "open file", "pop-up menu"};
+      static const char* kinds[] = {"message",   "halt",      "printer set-up", "calendar",
+                                    "save file", "open file", "pop-up menu"};
       std::cout << "  dialog " << kinds[static_cast<int>(b->kind)];
       if (b->kind == pf::DialogKind::Calendar) std::cout << " \"" << b->calendar.caption << "\"";
       if (b->kind == pf::DialogKind::SaveFile || b->kind == pf::DialogKind::OpenFile)
@@ -301,28 +301,43 @@ bool play(pf::TestDriver& d, const std::string& text, std::string& in, bool& pri
   const std::string& v = l.verb;
   std::string rest = unquote(l.rest);
   printed = false;
-  if (v == "choose") d.choose(l.arg, in);
-  else if (v == "click") d.click(l.arg, in);
-  else if (v == "focus") d.focus(l.arg, in);
-  else if (v == "type") d.type(l.arg, rest, in);
-  else if (v == "keys") d.typeKeys(l.arg, rest, in);
-  else if (v == "enter") d.enter(l.arg, rest, in);
-  else if (v == "press") d.press(l.arg, in);
-  else if (v == "check") d.check(l.arg, l.rest == "on" || l.rest == "1", in);
-  else if (v == "pick") d.pick(l.arg, rest, in);
+  if (v == "choose")
+    d.choose(l.arg, in);
+  else if (v == "click")
+    d.click(l.arg, in);
+  else if (v == "focus")
+    d.focus(l.arg, in);
+  else if (v == "type")
+    d.type(l.arg, rest, in);
+  else if (v == "keys")
+    d.typeKeys(l.arg, rest, in);
+  else if (v == "enter")
+    d.enter(l.arg, rest, in);
+  else if (v == "press")
+    d.press(l.arg, in);
+  else if (v == "check")
+    d.check(l.arg, l.rest == "on" || l.rest == "1", in);
+  else if (v == "pick")
+    d.pick(l.arg, rest, in);
   else if (v == "row" || v == "dblrow") {
     int row = std::atoi(l.rest.c_str()), column = 0;
     std::istringstream r(l.rest);
     r >> row >> column;
-    if (v == "row") d.clickRow(l.arg, row, column, in);
-    else d.doubleClickRow(l.arg, row, column, in);
+    if (v == "row")
+      d.clickRow(l.arg, row, column, in);
+    else
+      d.doubleClickRow(l.arg, row, column, in);
   } else if (v == "answer") {
     std::string b = unquote((l.arg + (l.rest.empty() ? "" : " " + l.rest)));
     bool number = !b.empty() && b.find_first_not_of("0123456789") == std::string::npos;
-    if (number) d.answer(std::atoi(b.c_str()));
-    else d.answer(b);
-  } else if (v == "answerfile") d.answerFile(unquote(l.arg + (l.rest.empty() ? "" : " " + l.rest)));
-  else if (v == "answerdate") d.answerDate(l.arg.empty() ? 0 : parseDate(l.arg));
+    if (number)
+      d.answer(std::atoi(b.c_str()));
+    else
+      d.answer(b);
+  } else if (v == "answerfile")
+    d.answerFile(unquote(l.arg + (l.rest.empty() ? "" : " " + l.rest)));
+  else if (v == "answerdate")
+    d.answerDate(l.arg.empty() ? 0 : parseDate(l.arg));
   else if (v == "answerprinter") {
     pf::PrinterChoice c = d.box() ? d.box()->printer : pf::PrinterChoice{};
     std::string name = unquote(l.rest);
@@ -351,19 +366,21 @@ bool play(pf::TestDriver& d, const std::string& text, std::string& in, bool& pri
         if (!pf::trim(n).empty()) names.push_back(pf::trim(n));
     }
     pf::setDesktopPrinters(names);
-    printed = true;   // nothing on the screen changes
-  }
-  else if (v == "close") d.closeBox(in);
+    printed = true;  // nothing on the screen changes
+  } else if (v == "close")
+    d.closeBox(in);
   else if (v == "state") {
-    pf::Prop p = l.arg == "maximize" ? pf::Prop::Maximize
+    pf::Prop p = l.arg == "maximize"                         ? pf::Prop::Maximize
                  : l.arg == "iconize" || l.arg == "minimize" ? pf::Prop::Iconize
-                                                              : pf::Prop::Visible;
+                                                             : pf::Prop::Visible;
     d.setWindowState(p, in);
-  } else if (v == "resize") d.resizeWindow(std::atoi(l.arg.c_str()), std::atoi(l.rest.c_str()), in);
-  else if (v == "activate") d.activate(unquote(l.arg + (l.rest.empty() ? "" : " " + l.rest)));
+  } else if (v == "resize")
+    d.resizeWindow(std::atoi(l.arg.c_str()), std::atoi(l.rest.c_str()), in);
+  else if (v == "activate")
+    d.activate(unquote(l.arg + (l.rest.empty() ? "" : " " + l.rest)));
   else if (v == "in") {
     in = unquote(l.arg + (l.rest.empty() ? "" : " " + l.rest));
-    printed = true;   // nothing the user would see has changed
+    printed = true;  // nothing the user would see has changed
     return true;
   } else if (v == "advance") {
     std::string n = l.arg;
@@ -376,7 +393,8 @@ bool play(pf::TestDriver& d, const std::string& text, std::string& in, bool& pri
   } else if (v == "slice") {
     int n = l.arg.empty() ? 1 : std::atoi(l.arg.c_str());
     for (int i = 0; i < n && !d.programEnded(); ++i) d.advance(pf::PassTimerPeriod);
-  } else if (v == "wait") d.idle();
+  } else if (v == "wait")
+    d.idle();
   else if (v == "serve") {
     pf::processDesktopEvents(std::atoi(l.arg.c_str()));
     d.idle();
@@ -390,7 +408,9 @@ bool play(pf::TestDriver& d, const std::string& text, std::string& in, bool& pri
     int f = d.feq(l.arg, in);
     auto from = w.propInt(f, pf::Prop::SelStart), to = w.propInt(f, pf::Prop::SelEnd);
     if (from < to)
-      std::cout << " (\"" << pf::utf8Left(t, static_cast<std::size_t>(to)).substr(pf::utf8Left(t, static_cast<std::size_t>(from)).size())
+      std::cout << " (\""
+                << pf::utf8Left(t, static_cast<std::size_t>(to))
+                       .substr(pf::utf8Left(t, static_cast<std::size_t>(from)).size())
                 << "\" selected)";
     std::cout << "\n";
     printed = true;
@@ -403,8 +423,10 @@ bool play(pf::TestDriver& d, const std::string& text, std::string& in, bool& pri
   } else if (v == "clipboard") {
     std::cout << "  clipboard: " << d.clipboard() << "\n";
     printed = true;
-  } else if (v == "quit") return false;
-  else throw std::runtime_error("unknown action \"" + v + "\" (see --help)");
+  } else if (v == "quit")
+    return false;
+  else
+    throw std::runtime_error("unknown action \"" + v + "\" (see --help)");
   return true;
 }
 

@@ -3,12 +3,12 @@
 #include "data/access.h"
 #include "data/dictionary.h"
 #include "data/globals.h"
+#include "maintenance/maintenance.h"
 #include "platform/classes/error_manager.h"
 #include "platform/core/pictures.h"
 #include "platform/core/strings.h"
 #include "platform/runtime/message.h"
 #include "platform/ui/ui.h"
-#include "maintenance/maintenance.h"
 #include "reports/reports.h"
 #include "shell/about.h"
 #include "shell/open_url.h"
@@ -233,10 +233,9 @@ void MainFrame::preferenceBootstrap() {
 
 bool MainFrame::homePageGuard() {
   if (!GLO_HomePage.clip().empty()) return true;
-  pf::message(
-      "Enter (Copy and Paste) the address (URL) of your Home Page under [Preferences].||You can "
-      "then use this button for direct access to your Home Page.",
-      "No Home Page address (URL) entered...", pf::Icon::Information);
+  pf::message("Enter (Copy and Paste) the address (URL) of your Home Page under [Preferences].||You can "
+              "then use this button for direct access to your Home Page.",
+              "No Home Page address (URL) entered...", pf::Icon::Information);
   return false;
 }
 
@@ -331,9 +330,12 @@ void MainFrame::editAction(int control) {
 }
 
 void MainFrame::windowMenu(int control) {
-  if (control == feq("?TILE")) pf::arrangeChildren(pf::MdiArrangement::Tile);
-  else if (control == feq("?CASCADE")) pf::arrangeChildren(pf::MdiArrangement::Cascade);
-  else if (control == feq("?ARRANGE")) pf::arrangeChildren(pf::MdiArrangement::ArrangeIcons);
+  if (control == feq("?TILE"))
+    pf::arrangeChildren(pf::MdiArrangement::Tile);
+  else if (control == feq("?CASCADE"))
+    pf::arrangeChildren(pf::MdiArrangement::Cascade);
+  else if (control == feq("?ARRANGE"))
+    pf::arrangeChildren(pf::MdiArrangement::ArrangeIcons);
 }
 
 void MainFrame::browseMenu(int control) {
@@ -370,8 +372,7 @@ void MainFrame::tagReset(const char* text, std::uint8_t mode) {
 
 void MainFrame::maintenanceMenu(int control) {
   bool item = control == feq("?PREFERENCESSEL") || control == feq("?MAINTENANCERESETCOLORS") ||
-              control == feq("?MAINTENANCECLEARHL") ||
-              control == feq("?MAINTENANCERESETCLEARALLFAVORITESTAGGING") ||
+              control == feq("?MAINTENANCECLEARHL") || control == feq("?MAINTENANCERESETCLEARALLFAVORITESTAGGING") ||
               control == feq("?REPORTSINTEGRITYREPORT");
   if (!item || !maintenanceAllowed()) return;
   if (control == feq("?PREFERENCESSEL"))

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/core/strings.h"
 #include "platform/core/field.h"
+#include "platform/core/strings.h"
 #include "platform/os/desktop_shell.h"
 
 namespace qb {

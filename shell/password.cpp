@@ -54,10 +54,9 @@ class ValidatePasswordWindow : public pf::WindowController {
         // The base handling closes the window: ?CLOSE is registered as a closing button.
       } else {
         if (++wrongEntries >= 3) pf::halt(HaltThreeWrong);
-        pf::message(
-            "The password you entered is INVALID.||Remember that a password is Case "
-            "Sensitive.||The invalid password will be cleared.",
-            "Invalid...", pf::Icon::RedCross);
+        pf::message("The password you entered is INVALID.||Remember that a password is Case "
+                    "Sensitive.||The invalid password will be cleared.",
+                    "Invalid...", pf::Icon::RedCross);
         LOC_PASSWORD.clear();
         win().display(feq("?LOC:PASSWORD"));
         win().select(feq("?LOC:PASSWORD"));
@@ -69,8 +68,7 @@ class ValidatePasswordWindow : public pf::WindowController {
 
   pf::Answer OnWindowEvent() override {
     int code = win().event();
-    if ((code == pf::EVENT::CloseWindow || code == pf::EVENT::CloseDown) && validated == 0)
-      pf::halt(HaltNotEntered);
+    if ((code == pf::EVENT::CloseWindow || code == pf::EVENT::CloseDown) && validated == 0) pf::halt(HaltNotEntered);
     return WindowController::OnWindowEvent();
   }
 

@@ -33,8 +33,7 @@ std::vector<PasswordProblem> checkPasswordEntries(std::string_view password, std
   std::vector<PasswordProblem> out;
   std::string_view pw = clipped(password), match = clipped(again);
   if (pw.empty()) out.push_back({"You must enter a valid password.", "Invalid...", false});
-  if (!pw.empty() && match.empty())
-    out.push_back({"You must enter a matching password.", "Invalid match...", false});
+  if (!pw.empty() && match.empty()) out.push_back({"You must enter a matching password.", "Invalid match...", false});
   if (!pw.empty() && !match.empty() && pw != match)
     out.push_back({"The passwords do not match.", "Invalid match...", false});
   // Counted as it will be stored: without leading and trailing blanks.
@@ -71,10 +70,9 @@ class UpdatePasswordWindow : public pf::WindowController {
       }
     }
     if (applyMode())
-      pf::message(
-          "Please do read the 'Help' topic first!||Click on the [ ? ] Help button from the "
-          "'Apply Password Protection' window next.",
-          "IMPORTANT...", pf::Icon::Information);
+      pf::message("Please do read the 'Help' topic first!||Click on the [ ? ] Help button from the "
+                  "'Apply Password Protection' window next.",
+                  "IMPORTANT...", pf::Icon::Information);
     FIRSTFIELD = feq("?LOC:PWORD");
     OpenWindow();
     SetupEnd();
@@ -115,8 +113,7 @@ class UpdatePasswordWindow : public pf::WindowController {
       CloseWithResponse(pf::Response::Cancelled);
       return pf::Answer::Handled;
     } else if (control == feq("?CANCEL")) {
-      pf::message("No changes to the password configuration have been made.", "Cancelled...",
-                  pf::Icon::Information);
+      pf::message("No changes to the password configuration have been made.", "Cancelled...", pf::Icon::Information);
     } else if (control == feq("?HELP")) {
       pf::Answer rc = WindowController::OnAccepted();
       UpdateComponents();
@@ -159,7 +156,8 @@ class UpdatePasswordWindow : public pf::WindowController {
     }
     if (code != pf::Err::None)
       pf::message("The password protection could not be changed: the data files keep the password they "
-                  "had.||" + why,
+                  "had.||" +
+                      why,
                   "Not changed...", pf::Icon::Exclamation);
   }
 

@@ -13,7 +13,7 @@ void Update_Password();
 // One failed check of the form's entries, as its message box shows it.
 struct PasswordProblem {
   std::string text, caption;
-  bool information = false;   // the information icon; else the exclamation
+  bool information = false;  // the information icon; else the exclamation
 };
 // The checks of "Validate Entries" in their order; empty when the entries are valid.
 std::vector<PasswordProblem> checkPasswordEntries(std::string_view password, std::string_view again);

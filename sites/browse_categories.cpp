@@ -93,8 +93,7 @@ pf::Answer CategoriesBrowse::BrowseOnKey(int key) {
     case pf::Key::CtrlEnter:
       // Editing happens only through the buttons.
       return pf::Answer::Handled;
-    default:
-      return pf::BrowseManager::BrowseOnKey(key);
+    default: return pf::BrowseManager::BrowseOnKey(key);
   }
 }
 

@@ -29,26 +29,27 @@
 
 namespace qb {
 
-const char* const BrowseWebsitesFormat =
-    "10L(5)|I~F~L(2)@n3@Q'(F) Favorite (Click on to Change)'"
-    "131L(2)|M*~Description~@s45@Q'Browse List'"
-    "120L(2)|M*~Website address (URL)~@S80@Q'Browse List'"
-    "75L(2)|M*~Logon ID~@s45@Q'Browse List'"
-    "75L(2)|M*~Password~@s45@Q'Browse List'"
-    "100L(2)|M*~Category~@s25@Q'(F) Favorite (Click on to Change)'";
+const char* const BrowseWebsitesFormat = "10L(5)|I~F~L(2)@n3@Q'(F) Favorite (Click on to Change)'"
+                                         "131L(2)|M*~Description~@s45@Q'Browse List'"
+                                         "120L(2)|M*~Website address (URL)~@S80@Q'Browse List'"
+                                         "75L(2)|M*~Logon ID~@s45@Q'Browse List'"
+                                         "75L(2)|M*~Password~@s45@Q'Browse List'"
+                                         "100L(2)|M*~Category~@s25@Q'(F) Favorite (Click on to Change)'";
 
 std::int32_t descriptionColour(std::uint8_t textColour) {
-  static const std::int32_t table[] = {0x000000, 0x000080, 0x008000, 0x008080,
-                                       0x800000, 0x808000, 0x808080, 0x0000FF};
+  static const std::int32_t table[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x808000, 0x808080, 0x0000FF};
   return textColour >= 1 && textColour <= 8 ? table[textColour - 1] : -1;
 }
 
 std::string browseCaption(int tab, const std::string& category) {
-  static const char* const one[] = {" by description", " by address (URL)", " category only",
+  static const char* const one[] = {" by description",   " by address (URL)",   " category only",
                                     " - Favorites only", " - Highlighted only", " - Colored only"};
-  static const char* const all[] = {"All sites by description", "All sites by address (URL)",
-                                    "All sites grouped by category", "Favorites only",
-                                    "Highlighted only", "Colored only"};
+  static const char* const all[] = {"All sites by description",
+                                    "All sites by address (URL)",
+                                    "All sites grouped by category",
+                                    "Favorites only",
+                                    "Highlighted only",
+                                    "Colored only"};
   if (tab < 1 || tab > 6) return {};
   if (pf::clip(category) == AllCategories) return all[tab - 1];
   return pf::clip(category) + one[tab - 1];
@@ -115,8 +116,7 @@ class CategoryCombo : public pf::DropComboLookup {
 
 class BrowseWebsitesWindow : public pf::WindowController {
  public:
-  BrowseWebsitesWindow()
-      : WindowController("BrowseWebsites"), brw(*this), combo(*this), split(*this) {
+  BrowseWebsitesWindow() : WindowController("BrowseWebsites"), brw(*this), combo(*this), split(*this) {
     InstanceMarker = &GLO_BrowseWebsitesThread;
     ResizeMinSize = 0;
     searchHandle_ = registerSearchState(&SearchState_);
@@ -248,15 +248,13 @@ void WebsitesBrowse::BrowseEnableButtons() {
 
 int WebsitesBrowse::BrowseFetchNext() {
   int r = pf::BrowseManager::BrowseFetchNext();
-  if (r != 0 && owner_.searchScrolling_ && owner_.SearchState_.SearchDirection == "2")
-    owner_.searchEndHit_ = true;
+  if (r != 0 && owner_.searchScrolling_ && owner_.SearchState_.SearchDirection == "2") owner_.searchEndHit_ = true;
   return r;
 }
 
 int WebsitesBrowse::BrowseFetchPrevious() {
   int r = pf::BrowseManager::BrowseFetchPrevious();
-  if (r != 0 && owner_.searchScrolling_ && owner_.SearchState_.SearchDirection == "1")
-    owner_.searchEndHit_ = true;
+  if (r != 0 && owner_.searchScrolling_ && owner_.SearchState_.SearchDirection == "1") owner_.searchEndHit_ = true;
   return r;
 }
 
@@ -349,7 +347,7 @@ pf::Answer BrowseWebsitesWindow::Setup() {
   brw.BrowseAddField("WEB:HighLight", pf::use(WEB->HIGHLIGHT), 0);
   brw.BrowseAddField("WEB:TextColor", pf::use(WEB->TEXTCOLOR), 0);
   brw.BrowseAddField("WEB:SiteNotes", pf::use(WEB->SiteNotes), 0);
-  restoreListFormat();   // its pictures are checked against the fields just paired
+  restoreListFormat();  // its pictures are checked against the fields just paired
   brw.SELECTCONTROL = feq("?SELECT:2");
   brw.INSERTCONTROL = feq("?INSERT:3");
   brw.CHANGECONTROL = feq("?CHANGE:3");
@@ -396,9 +394,10 @@ void BrowseWebsitesWindow::SetupResizer(pf::ControlResizer& r) {
   r.ResizeSetStrategy(feq("?LOC:RECORDCOUNT"), ResizePos::Move, ResizePos::Move, ResizeSize::Fixed, ResizeSize::Fixed);
   for (const char* c : {"?CATPROMPT", "?CAT:CATEGORY", "?ALLCATBUT", "?CATSHOWBUT"})
     r.ResizeSetStrategy(feq(c), ResizePos::Move, ResizePos::Fixed, ResizeSize::Fixed, ResizeSize::Fixed);
-  for (const char* c : {"?YELLOW_HL", "?CLR1", "?CLR2", "?CLR3", "?CLR4", "?CLR5", "?CLR6", "?CLR7",
-                        "?CLR8", "?QLBUT", "?EMAILBUT", "?INTERNETLINK", "?LOGON_BUT", "?PWORD_BUT",
-                        "?VIEW", "?INSERT:3", "?CHANGE:3", "?DELETE:3", "?GISBUSKDAF3", "?PRINTBUT"})
+  for (const char* c :
+       {"?YELLOW_HL", "?CLR1",     "?CLR2",     "?CLR3",     "?CLR4",         "?CLR5",      "?CLR6",
+        "?CLR7",      "?CLR8",     "?QLBUT",    "?EMAILBUT", "?INTERNETLINK", "?LOGON_BUT", "?PWORD_BUT",
+        "?VIEW",      "?INSERT:3", "?CHANGE:3", "?DELETE:3", "?GISBUSKDAF3",  "?PRINTBUT"})
     r.ResizeSetStrategy(feq(c), ResizePos::Fixed, ResizePos::Move, ResizeSize::Fixed, ResizeSize::Fixed);
   for (const char* c : {"?SECURITYBUT", "?CATBUT", "?HELP", "?CLOSE", "?SELECT:2"})
     r.ResizeSetStrategy(feq(c), ResizePos::Move, ResizePos::Move, ResizeSize::Fixed, ResizeSize::Fixed);
@@ -410,8 +409,7 @@ void BrowseWebsitesWindow::restoreListFormat() {
   std::string original = pf::AppIni.fetch(Section, IniOriginal);
   if (original == designed && !original.empty() && original.find('@') != std::string::npos) {
     std::string stored = pf::AppIni.fetch(Section, IniCurrent, designed);
-    if (stored != designed && !stored.empty() && brw.formatFits(stored))
-      w.setProp(list(), pf::Prop::Format, stored);
+    if (stored != designed && !stored.empty() && brw.formatFits(stored)) w.setProp(list(), pf::Prop::Format, stored);
     return;
   }
   pf::AppIni.update(Section, IniOriginal, designed);
@@ -465,9 +463,12 @@ void BrowseWebsitesWindow::Refresh(std::uint8_t force) {
     const pf::BrowseField* f = brw.fieldOfColumn(c);
     if (!f) continue;
     int width = -1;
-    if (pf::foldEqual(f->name, "WEB:LogonID")) width = LOC_ShowSecurity == 1 ? GLO_Column4Width : 0;
-    else if (pf::foldEqual(f->name, "WEB:Password")) width = LOC_ShowSecurity == 1 ? GLO_Column5Width : 0;
-    else if (pf::foldEqual(f->name, "WEB:Category")) width = LOC_ShowCategory == 1 ? GLO_Column6Width : 0;
+    if (pf::foldEqual(f->name, "WEB:LogonID"))
+      width = LOC_ShowSecurity == 1 ? GLO_Column4Width : 0;
+    else if (pf::foldEqual(f->name, "WEB:Password"))
+      width = LOC_ShowSecurity == 1 ? GLO_Column5Width : 0;
+    else if (pf::foldEqual(f->name, "WEB:Category"))
+      width = LOC_ShowCategory == 1 ? GLO_Column6Width : 0;
     if (width >= 0 && w.columnWidth(list(), c) != width) w.setColumnWidth(list(), c, width);
   }
 }
@@ -482,9 +483,12 @@ void BrowseWebsitesWindow::keepColumnWidths() {
     int width = w.columnWidth(list(), c);
     if (width <= 0) continue;
     std::uint8_t kept = static_cast<std::uint8_t>(std::min(width, 255));
-    if (pf::foldEqual(f->name, "WEB:LogonID")) GLO_Column4Width = kept;
-    else if (pf::foldEqual(f->name, "WEB:Password")) GLO_Column5Width = kept;
-    else if (pf::foldEqual(f->name, "WEB:Category")) GLO_Column6Width = kept;
+    if (pf::foldEqual(f->name, "WEB:LogonID"))
+      GLO_Column4Width = kept;
+    else if (pf::foldEqual(f->name, "WEB:Password"))
+      GLO_Column5Width = kept;
+    else if (pf::foldEqual(f->name, "WEB:Category"))
+      GLO_Column6Width = kept;
   }
 }
 
@@ -561,11 +565,9 @@ void BrowseWebsitesWindow::openWebsite(bool reread) {
   if (reread) brw.BrowseUpdateViewRecord();
   std::string address = WEB->WEBADDRESS.clip();
   if (address.substr(0, 4) != "http")
-    pf::message("This URL does not appear to be a correct website link?", "Link may not work!",
-                pf::Icon::Exclamation);
+    pf::message("This URL does not appear to be a correct website link?", "Link may not work!", pf::Icon::Exclamation);
   if (!OpenURL(win().id(), address))
-    pf::message("The address could not be handed to the web browser.", "Link may not work!",
-                pf::Icon::Exclamation);
+    pf::message("The address could not be handed to the web browser.", "Link may not work!", pf::Icon::Exclamation);
   // The user asked for the site: the visit counts whatever became of the address.
   visitRecorded();
 }
@@ -584,10 +586,9 @@ void BrowseWebsitesWindow::copyToClipboard(int which) {
     win().disable(used);
     win().enable(other);
   } else {
-    pf::message(
-        "Nothing to copy to the Windows Clipboard.||Logon ID and Passwords are entered under Update "
-        "Websites.",
-        "No ID or Password...", pf::Icon::Question);
+    pf::message("Nothing to copy to the Windows Clipboard.||Logon ID and Passwords are entered under Update "
+                "Websites.",
+                "No ID or Password...", pf::Icon::Question);
     win().enable(used);
     win().enable(other);
   }
@@ -651,8 +652,7 @@ pf::Answer BrowseWebsitesWindow::OnAccepted() {
 pf::Answer BrowseWebsitesWindow::OnCloseRequest() {
   pf::Window& w = win();
   // Esc closes the search window first; a second Esc closes the browse.
-  if (w.event() == pf::EVENT::CloseWindow && w.keyCode() == pf::Key::Esc &&
-      SearchState_.SearchOpen == "1") {
+  if (w.event() == pf::EVENT::CloseWindow && w.keyCode() == pf::Key::Esc && SearchState_.SearchOpen == "1") {
     if (SearchThread) pf::post(pf::EVENT::CloseDown, 0, SearchThread);
     SearchState_.SearchRequest = "1";
     SearchState_.SearchOpen = "0";
@@ -710,9 +710,8 @@ bool searchMatches(const std::string& word) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return pf::upper(text).find(word) != std::string::npos;
   };
-  return holds(std::to_string(WEB->FAVOURITEYN)) || holds(WEB->DESCRIPTION.view()) ||
-         holds(WEB->WEBADDRESS.view()) || holds(WEB->LOGONID.view()) || holds(WEB->PASSWORD.view()) ||
-         holds(WEB->CATEGORY.view());
+  return holds(std::to_string(WEB->FAVOURITEYN)) || holds(WEB->DESCRIPTION.view()) || holds(WEB->WEBADDRESS.view()) ||
+         holds(WEB->LOGONID.view()) || holds(WEB->PASSWORD.view()) || holds(WEB->CATEGORY.view());
 }
 
 }  // namespace
@@ -780,10 +779,8 @@ void BrowseWebsitesWindow::searchSkip(bool down, const std::string& word) {
 }
 
 void BrowseWebsitesWindow::SearchList() {
-  static const char* const titles[] = {"F", "Description", "Website address (URL)", "Logon ID",
-                                       "Password", "Category"};
-  static const int cells[] = {FavouriteCell, DescriptionCell, AddressCell,
-                              LogonCell, PasswordCell, CategoryCell};
+  static const char* const titles[] = {"F", "Description", "Website address (URL)", "Logon ID", "Password", "Category"};
+  static const int cells[] = {FavouriteCell, DescriptionCell, AddressCell, LogonCell, PasswordCell, CategoryCell};
   pf::WaitCursor wait;
   if (!(SearchState_.SearchDirection == LastDirection)) {
     SearchEndCount = 0;
@@ -883,12 +880,12 @@ pf::Answer BrowseWebsitesWindow::OnSelected() {
   if (c == feq("?WEB:SITENOTES")) {
     // Tab and Shift+Tab pass over the pane; a click there hands the focus to the list.
     int key = win().keyCode();
-    int to = key == pf::Key::Tab ? win().nextFocusable(c, 1)
-             : key == pf::Key::ShiftTab ? win().nextFocusable(c, -1) : 0;
+    int to = key == pf::Key::Tab        ? win().nextFocusable(c, 1)
+             : key == pf::Key::ShiftTab ? win().nextFocusable(c, -1)
+                                        : 0;
     win().select(to ? to : list());
   } else if (c == feq("?INTERNETLINK") && WEB->WEBADDRESS.blank()) {
-    pf::message("No websites?||You must firstly select an address from the list.", "No records...",
-                pf::Icon::Question);
+    pf::message("No websites?||You must firstly select an address from the list.", "No records...", pf::Icon::Question);
     warnedBlank_ = true;
     win().select(feq("?INSERT:3"));
   }

@@ -113,8 +113,8 @@ class DeleteCategoryWindow : public pf::ReportController {
       failed_ = true;
       outcome.recordChanged = pf::errorcode() == pf::Err::FileChanged;
       RESPONSE = pf::Response::Cancelled;
-      pf::AppErrors.throwFile(pf::Msg::PutError, change.failedFile() == &WSites() ? "Process:View"
-                                                                                   : change.failedFile()->name());
+      pf::AppErrors.throwFile(pf::Msg::PutError,
+                              change.failedFile() == &WSites() ? "Process:View" : change.failedFile()->name());
       return;
     }
     outcome.renamed = change.changed()[0];
@@ -126,7 +126,8 @@ class DeleteCategoryWindow : public pf::ReportController {
     if (!Defaults().isOpen()) return false;
     pf::AccessorState kept = Access_Defaults().FileSaveState();
     Defaults().set();
-    bool names = Defaults().next() == pf::Err::None && pf::foldEqual(PREF->DEFAULTCAT.clip(), pf::clip(values.oldCategory));
+    bool names = Defaults().next() == pf::Err::None &&
+                 pf::foldEqual(PREF->DEFAULTCAT.clip(), pf::clip(values.oldCategory));
     Access_Defaults().FileRestoreState(kept);
     return names;
   }

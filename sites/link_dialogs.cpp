@@ -17,7 +17,7 @@ namespace {
 // What differs between the two dialogs' paste buttons.
 struct PasteRules {
   const char* entry;
-  std::size_t limit;   // longest clipboard text taken (trailing blanks ignored)
+  std::size_t limit;  // longest clipboard text taken (trailing blanks ignored)
   const char* tooLong;
   const char* tooLongCaption;
   const char* overwrite;
@@ -92,14 +92,19 @@ class LinkDialog : public pf::WindowController {
   PasteRules rules_;
 };
 
-const PasteRules OtherLinkPaste{"?LOC:URL", 254, "The text being pasted is to long for this entry field",
-                                "255 Characters Max...", "Do you want to overwrite the existing address?",
+const PasteRules OtherLinkPaste{"?LOC:URL",
+                                254,
+                                "The text being pasted is to long for this entry field",
+                                "255 Characters Max...",
+                                "Do you want to overwrite the existing address?",
                                 "URL field is not empty..."};
 
-const PasteRules EmailPaste{"?LOC:EMAIL", 85,
+const PasteRules EmailPaste{"?LOC:EMAIL",
+                            85,
                             "The text being pasted is to long for this entry field.||Please e-mail from your "
                             "e-mail program.",
-                            "85 Characters Max...", "Do you want to overwrite the existing e-mail address?",
+                            "85 Characters Max...",
+                            "Do you want to overwrite the existing e-mail address?",
                             "Field is not empty..."};
 
 class OtherLinkWindow : public LinkDialog<254> {

@@ -38,9 +38,7 @@ SearchState* findSearchState(std::int32_t handle) {
   return it == liveStates().end() ? nullptr : it->second;
 }
 
-std::string searchParameter(std::int32_t thread, std::int32_t handle) {
-  return tenDigits(thread) + tenDigits(handle);
-}
+std::string searchParameter(std::int32_t thread, std::int32_t handle) { return tenDigits(thread) + tenDigits(handle); }
 
 bool parseSearchParameter(const std::string& p, std::int32_t& thread, std::int32_t& handle) {
   if (p.size() != 20) return false;

@@ -11,9 +11,9 @@ namespace qb {
 // 23 bytes, copied whole between the browse and its search window.
 struct SearchState {
   pf::String<20> SearchWord;
-  pf::String<1> SearchDirection{"2"};   // "1" up, "2" down
-  pf::String<1> SearchRequest{"1"};     // "1" nothing asked, "2" a Find Next was asked
-  pf::String<1> SearchOpen{"0"};        // "1" the search window is open
+  pf::String<1> SearchDirection{"2"};  // "1" up, "2" down
+  pf::String<1> SearchRequest{"1"};    // "1" nothing asked, "2" a Find Next was asked
+  pf::String<1> SearchOpen{"0"};       // "1" the search window is open
 };
 static_assert(sizeof(SearchState) == 23);
 

@@ -119,8 +119,8 @@ class UpdateCategoryWindow : public pf::WindowController {
       }
       // The category key ignores letter case, and so do the category's names.
       if (categoryNameTaken(CAT->CATEGORY.str(), record_)) {
-        pf::message("This category already exists.||Please enter another category description.",
-                    CAT->CATEGORY.str(), pf::Icon::Exclamation);
+        pf::message("This category already exists.||Please enter another category description.", CAT->CATEGORY.str(),
+                    pf::Icon::Exclamation);
         win().select(feq("?CAT:CATEGORY"));
         return pf::Answer::Handled;
       }
@@ -153,7 +153,7 @@ class UpdateCategoryWindow : public pf::WindowController {
   int feq(const char* name) { return win().feq(name); }
 
   std::string oldName_;
-  pf::Position record_;   // of a change
+  pf::Position record_;  // of a change
   bool renamed_ = false;
 
   // Another program renamed the category while the form was open: the rename starts
@@ -176,8 +176,8 @@ class UpdateCategoryWindow : public pf::WindowController {
   bool nameChecks() {
     int entry = feq("?CAT:CATEGORY");
     if (CAT->CATEGORY.blank()) {
-      pf::message("Category can not be blank.||Please either enter a category or select [Cancel] to abort.",
-                  "Invalid", pf::Icon::Exclamation);
+      pf::message("Category can not be blank.||Please either enter a category or select [Cancel] to abort.", "Invalid",
+                  pf::Icon::Exclamation);
       win().select(entry);
       return false;
     }
@@ -189,8 +189,8 @@ class UpdateCategoryWindow : public pf::WindowController {
                         "using characters such as @#!:&;}]?<>~$ etc.",
                     "Disallowed character...", pf::Icon::RedCross);
       else
-        pf::message("Please only use characters A-Z, a-z and 1234567890||Type will be deleted, please re-enter.",
-                    full, pf::Icon::RedCross);
+        pf::message("Please only use characters A-Z, a-z and 1234567890||Type will be deleted, please re-enter.", full,
+                    pf::Icon::RedCross);
       CAT->CATEGORY = "";
       win().display(entry);
       win().select(entry);

@@ -51,15 +51,13 @@ bool addressMissing(const std::string& address) {
 
 namespace {
 
-constexpr int HistoryKey = pf::Key::Ctrl | pf::Key::Quote;   // 734
+constexpr int HistoryKey = pf::Key::Ctrl | pf::Key::Quote;  // 734
 
 std::string d017(std::int32_t day) { return pf::format(pf::Value(static_cast<std::int64_t>(day)), "@D017"); }
 
 class UpdateWebsitesWindow : public pf::WindowController {
  public:
-  UpdateWebsitesWindow() : WindowController("UpdateWebsites") {
-    InstanceMarker = &GLO_UpdateWebsitesThread;
-  }
+  UpdateWebsitesWindow() : WindowController("UpdateWebsites") { InstanceMarker = &GLO_UpdateWebsitesThread; }
 
   pf::Answer RunEventLoop() override;
   pf::Answer Setup() override;
@@ -91,9 +89,8 @@ pf::Answer UpdateWebsitesWindow::Setup() {
   if (auto rc = SetupBegin(); rc != pf::Answer::Continue) return rc;
   FIRSTFIELD = feq("?WEB:NAMECOMMENT:PROMPT");
   WindowInitHistory(HistoryKey);
-  for (const char* c : {"?WEB:DESCRIPTION", "?WEB:WEBADDRESS", "?WEB:LOGONID", "?WEB:PASSWORD",
-                        "?WEB:QZVT_YN", "?WEB:HIGHLIGHT", "?WEB:HIGHLIGHT2", "?WEB:FAVOURITEYN",
-                        "?WEB:TEXTCOLOR"})
+  for (const char* c : {"?WEB:DESCRIPTION", "?WEB:WEBADDRESS", "?WEB:LOGONID", "?WEB:PASSWORD", "?WEB:QZVT_YN",
+                        "?WEB:HIGHLIGHT", "?WEB:HIGHLIGHT2", "?WEB:FAVOURITEYN", "?WEB:TEXTCOLOR"})
     WindowAddHistoryField(feq(c));
   WindowAddSaveFile(Access_WSites());
   WindowAddButton(feq("?CANCEL"), pf::Response::Cancelled);
@@ -133,13 +130,12 @@ pf::Answer UpdateWebsitesWindow::Setup() {
   w.bind("LOC:VISITS", pf::use(LOC_VISITS));
   OpenWindow();
   if (viewMode())
-    for (const char* c : {"?WEB:DESCRIPTION", "?WEB:WEBADDRESS", "?CAT:CATEGORY", "?WEB:LOGONID",
-                          "?PRIMEBUT", "?CLEARBUT", "?ADDHISTBUT", "?WEB:PASSWORD", "?WEB:HIGHLIGHT",
-                          "?WEB:FAVOURITEYN", "?WEB:SITENOTES", "?DELNOTESBUT", "?PASTEBUT", "?OK"})
+    for (const char* c : {"?WEB:DESCRIPTION", "?WEB:WEBADDRESS", "?CAT:CATEGORY", "?WEB:LOGONID", "?PRIMEBUT",
+                          "?CLEARBUT", "?ADDHISTBUT", "?WEB:PASSWORD", "?WEB:HIGHLIGHT", "?WEB:FAVOURITEYN",
+                          "?WEB:SITENOTES", "?DELNOTESBUT", "?PASTEBUT", "?OK"})
       w.disable(feq(c));
 
-  combo.DropComboInit(pf::use(CAT->CATEGORY), feq("?CAT:CATEGORY"), catView, Relate_Category(), *this,
-                      1, 0, 0);
+  combo.DropComboInit(pf::use(CAT->CATEGORY), feq("?CAT:CATEGORY"), catView, Relate_Category(), *this, 1, 0, 0);
   combo.ENTRYCOMPLETION = 0;
   combo.ASKPROCEDURE = 1;
   combo.ViewAddSortOrder(nullptr);
@@ -244,8 +240,8 @@ bool UpdateWebsitesWindow::deleteNotes() {
     pf::message("There are no notes to delete.", "Blank...", pf::Icon::Exclamation);
     return true;
   }
-  int a = pf::message("Completely delete all these notes?", "Please confirm...", pf::Icon::Question,
-                      "&Cancel|&Delete", 1);
+  int a = pf::message("Completely delete all these notes?", "Please confirm...", pf::Icon::Question, "&Cancel|&Delete",
+                      1);
   if (a == 2) {
     WEB->SiteNotes = "";
     win().display();

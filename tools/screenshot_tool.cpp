@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/qt_help_viewer.h"
 #include "platform/os/program.h"
+#include "platform/os/qt_help_viewer.h"
 #include "platform/report/print.h"
 #include "platform/runtime/message.h"
 #include "platform/runtime/runtime.h"
@@ -51,8 +51,10 @@ bool shown(const std::string& name) { return byName(name) != nullptr; }
 void press(const std::string& window, const std::string& control) {
   if (pf::Window* w = byName(window)) {
     int feq = w->feq(control);
-    if (feq) w->userPress(feq);
-    else std::fprintf(stderr, "screenshots: %s has no %s\n", window.c_str(), control.c_str());
+    if (feq)
+      w->userPress(feq);
+    else
+      std::fprintf(stderr, "screenshots: %s has no %s\n", window.c_str(), control.c_str());
   } else {
     std::fprintf(stderr, "screenshots: no window %s for %s\n", window.c_str(), control.c_str());
   }
@@ -172,7 +174,7 @@ void boxesOfEveryKind() {
 struct Step {
   std::string what;
   std::function<void()> act;
-  std::function<bool()> ready;   // empty: go on after the settle time
+  std::function<bool()> ready;  // empty: go on after the settle time
   int settle = 400;
 };
 
@@ -181,9 +183,13 @@ std::vector<Step> steps;
 void add(std::string what, std::function<void()> act, std::function<bool()> ready = {}, int settle = 400) {
   steps.push_back(Step{std::move(what), std::move(act), std::move(ready), settle});
 }
-void snap(const std::string& name) { add("shot " + name, [name] { shot(name); }, {}, 150); }
+void snap(const std::string& name) {
+  add(
+      "shot " + name, [name] { shot(name); }, {}, 150);
+}
 void waitFor(const std::string& what, std::function<bool()> ready, int settle = 500) {
-  add(what, [] {}, std::move(ready), settle);
+  add(
+      what, [] {}, std::move(ready), settle);
 }
 
 void run(std::size_t i) {
@@ -222,60 +228,93 @@ void focusShots() {
   };
   // Rows are selected one after the other until the pane shows notes.
   auto row = std::make_shared<int>(0);
-  add("a website with notes", [] {}, [browse, row] {
-    pf::Window* b = browse();
-    if (!b) return true;
-    int list = b->feq("?BROWSE:1");
-    if (!b->text(b->feq("?WEB:SITENOTES")).empty()) return true;
-    if (*row >= b->rowCount(list)) return true;
-    b->userSelectRow(list, ++*row);
-    return false;
-  }, 500);
+  add(
+      "a website with notes", [] {},
+      [browse, row] {
+        pf::Window* b = browse();
+        if (!b) return true;
+        int list = b->feq("?BROWSE:1");
+        if (!b->text(b->feq("?WEB:SITENOTES")).empty()) return true;
+        if (*row >= b->rowCount(list)) return true;
+        b->userSelectRow(list, ++*row);
+        return false;
+      },
+      500);
   snap("browse-notes");
 
-  add("the list", [browse] {
-    if (pf::Window* b = browse()) b->userFocus(b->feq("?BROWSE:1"));
-  }, keyboardIn("BrowseWebsites", "?BROWSE:1"));
-  add("Delete", [browse] {
-    if (pf::Window* b = browse()) b->userKey(pf::Key::Delete);
-  }, [] { return box() != nullptr; });
-  add("keep it", [] {
-    if (pf::Dialog* d = box()) pf::answerDialog(d->id, static_cast<int>(d->buttons.size()));
-  }, keyboardIn("BrowseWebsites", "?BROWSE:1"));
+  add(
+      "the list",
+      [browse] {
+        if (pf::Window* b = browse()) b->userFocus(b->feq("?BROWSE:1"));
+      },
+      keyboardIn("BrowseWebsites", "?BROWSE:1"));
+  add(
+      "Delete",
+      [browse] {
+        if (pf::Window* b = browse()) b->userKey(pf::Key::Delete);
+      },
+      [] { return box() != nullptr; });
+  add(
+      "keep it",
+      [] {
+        if (pf::Dialog* d = box()) pf::answerDialog(d->id, static_cast<int>(d->buttons.size()));
+      },
+      keyboardIn("BrowseWebsites", "?BROWSE:1"));
   snap("focus-after-confirm-delete");
 
   // The website form's OK checks stop on a box and put the focus on the entry to fix.
-  add("insert", [] { press("BrowseWebsites", "?INSERT:3"); }, [form] { return form() != nullptr; });
-  add("ok with no description", [] { press("UpdateWebsites", "?OK"); }, [] { return box() != nullptr; });
-  add("ok", [] { answer(1); }, keyboardIn("UpdateWebsites", "?WEB:DESCRIPTION"));
+  add(
+      "insert", [] { press("BrowseWebsites", "?INSERT:3"); }, [form] { return form() != nullptr; });
+  add(
+      "ok with no description", [] { press("UpdateWebsites", "?OK"); }, [] { return box() != nullptr; });
+  add(
+      "ok", [] { answer(1); }, keyboardIn("UpdateWebsites", "?WEB:DESCRIPTION"));
   snap("focus-after-box-description");
-  add("ok with no address", [form] {
-    if (pf::Window* f = form()) {
-      f->userType(f->feq("?WEB:DESCRIPTION"), "Focus test");
-      f->userPress(f->feq("?OK"));
-    }
-  }, [] { return box() != nullptr; });
-  add("ok", [] { answer(1); }, keyboardIn("UpdateWebsites", "?WEB:WEBADDRESS"));
+  add(
+      "ok with no address",
+      [form] {
+        if (pf::Window* f = form()) {
+          f->userType(f->feq("?WEB:DESCRIPTION"), "Focus test");
+          f->userPress(f->feq("?OK"));
+        }
+      },
+      [] { return box() != nullptr; });
+  add(
+      "ok", [] { answer(1); }, keyboardIn("UpdateWebsites", "?WEB:WEBADDRESS"));
   snap("focus-after-box-address");
   // The frame's calendar and printer set-up, opened over the form: the form's entry has
   // the keyboard again when they close.
-  add("logon ID", [form] {
-    if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:LOGONID"));
-  }, keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
-  add("calendar", [] { menu("?CALENDAR"); }, [] { return box() != nullptr; });
-  add("cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
+  add(
+      "logon ID",
+      [form] {
+        if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:LOGONID"));
+      },
+      keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
+  add(
+      "calendar", [] { menu("?CALENDAR"); }, [] { return box() != nullptr; });
+  add(
+      "cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
   snap("focus-after-calendar");
-  add("password", [form] {
-    if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:PASSWORD"));
-  }, keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
-  add("print setup", [] { menu("?PRINTSETUP"); }, [] { return box() != nullptr; });
-  add("cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
+  add(
+      "password",
+      [form] {
+        if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:PASSWORD"));
+      },
+      keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
+  add(
+      "print setup", [] { menu("?PRINTSETUP"); }, [] { return box() != nullptr; });
+  add(
+      "cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
   snap("focus-after-print-setup");
-  add("cancel the form", [] { press("UpdateWebsites", "?CANCEL"); }, [form] { return box() != nullptr || !form(); });
-  add("do not save", [] {
-    // "Save Record": Yes, No, Cancel.
-    if (pf::Dialog* d = box()) pf::answerDialog(d->id, 2);
-  }, [form] { return box() == nullptr && !form(); });
+  add(
+      "cancel the form", [] { press("UpdateWebsites", "?CANCEL"); }, [form] { return box() != nullptr || !form(); });
+  add(
+      "do not save",
+      [] {
+        // "Save Record": Yes, No, Cancel.
+        if (pf::Dialog* d = box()) pf::answerDialog(d->id, 2);
+      },
+      [form] { return box() == nullptr && !form(); });
 }
 
 void plan() {
@@ -289,111 +328,168 @@ void plan() {
 
   const char* tabs[] = {"description", "address", "category", "favorites", "highlighted", "colored"};
   for (int t = 1; t <= 6; ++t) {
-    add("tab", [t] { chooseTab(t); }, {}, 500);
+    add(
+        "tab", [t] { chooseTab(t); }, {}, 500);
     snap(std::string("browse-tab") + std::to_string(t) + "-" + tabs[t - 1]);
   }
   add("tab 1", [] { chooseTab(1); });
-  add("one category", [] {
-    pf::Window* b = byName("BrowseWebsites");
-    int combo = b->feq("?CAT:CATEGORY");
-    if (b->rowCount(combo) >= 3) b->userSelectRow(combo, 3);
-  }, {}, 600);
+  add(
+      "one category",
+      [] {
+        pf::Window* b = byName("BrowseWebsites");
+        int combo = b->feq("?CAT:CATEGORY");
+        if (b->rowCount(combo) >= 3) b->userSelectRow(combo, 3);
+      },
+      {}, 600);
   snap("browse-one-category");
   add("all categories", [] {
     if (pf::Window* b = byName("BrowseWebsites")) b->userKey(pf::Key::F2);
   });
-  add("splitter down", [] { drag("BrowseWebsites", "?HSPLIT", 90); }, {}, 600);
+  add(
+      "splitter down", [] { drag("BrowseWebsites", "?HSPLIT", 90); }, {}, 600);
   snap("browse-splitter-down");
-  add("splitter up", [] { drag("BrowseWebsites", "?HSPLIT", -160); }, {}, 600);
+  add(
+      "splitter up", [] { drag("BrowseWebsites", "?HSPLIT", -160); }, {}, 600);
   snap("browse-splitter-up");
-  add("browse made smaller", [] { resizeTo("BrowseWebsites", 640, 420); }, {}, 600);
+  add(
+      "browse made smaller", [] { resizeTo("BrowseWebsites", 640, 420); }, {}, 600);
   snap("browse-smaller");
-  add("browse made larger", [] { resizeTo("BrowseWebsites", 900, 600); }, {}, 600);
+  add(
+      "browse made larger", [] { resizeTo("BrowseWebsites", 900, 600); }, {}, 600);
   snap("browse-larger");
   // Maximised after a drag of the bar: the list takes the new height, the count shows.
-  add("splitter down again", [] { drag("BrowseWebsites", "?HSPLIT", 60); }, {}, 600);
-  add("maximise", [] {
-    if (pf::Window* b = byName("BrowseWebsites"))
-      if (QWidget* top = pf::qt::widgetFor(b->id())) top->showMaximized();
-  }, {}, 800);
+  add(
+      "splitter down again", [] { drag("BrowseWebsites", "?HSPLIT", 60); }, {}, 600);
+  add(
+      "maximise",
+      [] {
+        if (pf::Window* b = byName("BrowseWebsites"))
+          if (QWidget* top = pf::qt::widgetFor(b->id())) top->showMaximized();
+      },
+      {}, 800);
   snap("browse-maximised-after-drag");
-  add("restore", [] {
-    if (pf::Window* b = byName("BrowseWebsites"))
-      if (QWidget* top = pf::qt::widgetFor(b->id())) top->showNormal();
-  }, {}, 600);
-  add("Window > Tile", [] { menu("?TILE"); }, {}, 600);
+  add(
+      "restore",
+      [] {
+        if (pf::Window* b = byName("BrowseWebsites"))
+          if (QWidget* top = pf::qt::widgetFor(b->id())) top->showNormal();
+      },
+      {}, 600);
+  add(
+      "Window > Tile", [] { menu("?TILE"); }, {}, 600);
   snap("browse-tiled");
-  add("Window > Cascade", [] { menu("?CASCADE"); }, {}, 600);
+  add(
+      "Window > Cascade", [] { menu("?CASCADE"); }, {}, 600);
   snap("browse-cascaded");
   // Three children: the browse, the categories and the search.
-  add("categories beside", [] { menu("?BROWSECATEGORIES"); }, [] { return shown("BrowseCategories"); });
-  add("search beside", [] { press("BrowseWebsites", "?GISBUSKDAF3"); }, [] { return shown("BuscadorF3"); });
-  add("Window > Tile, three", [] { menu("?TILE"); }, {}, 600);
+  add(
+      "categories beside", [] { menu("?BROWSECATEGORIES"); }, [] { return shown("BrowseCategories"); });
+  add(
+      "search beside", [] { press("BrowseWebsites", "?GISBUSKDAF3"); }, [] { return shown("BuscadorF3"); });
+  add(
+      "Window > Tile, three", [] { menu("?TILE"); }, {}, 600);
   snap("three-tiled");
-  add("Window > Cascade, three", [] { menu("?CASCADE"); }, {}, 600);
+  add(
+      "Window > Cascade, three", [] { menu("?CASCADE"); }, {}, 600);
   snap("three-cascaded");
-  add("close search", [] { press("BuscadorF3", "?F3BOT_CANCELAR"); }, [] { return !shown("BuscadorF3"); });
-  add("close categories", [] { press("BrowseCategories", "?CLOSE"); }, [] { return !shown("BrowseCategories"); });
+  add(
+      "close search", [] { press("BuscadorF3", "?F3BOT_CANCELAR"); }, [] { return !shown("BuscadorF3"); });
+  add(
+      "close categories", [] { press("BrowseCategories", "?CLOSE"); }, [] { return !shown("BrowseCategories"); });
 
   // The website form in its three modes.
-  add("insert", [] { press("BrowseWebsites", "?INSERT:3"); }, [] { return shown("UpdateWebsites"); });
+  add(
+      "insert", [] { press("BrowseWebsites", "?INSERT:3"); }, [] { return shown("UpdateWebsites"); });
   snap("form-insert");
-  add("cancel", [] { press("UpdateWebsites", "?CANCEL"); }, [] { return !shown("UpdateWebsites"); });
-  add("change", [] { press("BrowseWebsites", "?CHANGE:3"); }, [] { return shown("UpdateWebsites"); });
+  add(
+      "cancel", [] { press("UpdateWebsites", "?CANCEL"); }, [] { return !shown("UpdateWebsites"); });
+  add(
+      "change", [] { press("BrowseWebsites", "?CHANGE:3"); }, [] { return shown("UpdateWebsites"); });
   snap("form-change");
-  add("cancel", [] { press("UpdateWebsites", "?CANCEL"); }, [] { return !shown("UpdateWebsites"); });
-  add("view", [] { press("BrowseWebsites", "?VIEW"); }, [] { return shown("UpdateWebsites"); });
+  add(
+      "cancel", [] { press("UpdateWebsites", "?CANCEL"); }, [] { return !shown("UpdateWebsites"); });
+  add(
+      "view", [] { press("BrowseWebsites", "?VIEW"); }, [] { return shown("UpdateWebsites"); });
   snap("form-view");
-  add("close", [] { press("UpdateWebsites", "?CANCEL"); }, [] { return !shown("UpdateWebsites"); });
-  add("delete", [] { press("BrowseWebsites", "?DELETE:3"); }, [] { return box() != nullptr; });
+  add(
+      "close", [] { press("UpdateWebsites", "?CANCEL"); }, [] { return !shown("UpdateWebsites"); });
+  add(
+      "delete", [] { press("BrowseWebsites", "?DELETE:3"); }, [] { return box() != nullptr; });
   snap("form-delete-question");
-  add("keep it", [] {
-    if (pf::Dialog* d = box()) pf::answerDialog(d->id, static_cast<int>(d->buttons.size()));
-  }, [] { return box() == nullptr; });
+  add(
+      "keep it",
+      [] {
+        if (pf::Dialog* d = box()) pf::answerDialog(d->id, static_cast<int>(d->buttons.size()));
+      },
+      [] { return box() == nullptr; });
   focusShots();
 
   // Search and the link dialogs.
-  add("search", [] { press("BrowseWebsites", "?GISBUSKDAF3"); }, [] { return shown("BuscadorF3"); });
+  add(
+      "search", [] { press("BrowseWebsites", "?GISBUSKDAF3"); }, [] { return shown("BuscadorF3"); });
   snap("search");
-  add("close search", [] { press("BuscadorF3", "?F3BOT_CANCELAR"); }, [] { return !shown("BuscadorF3"); });
-  add("other link", [] { press("BrowseWebsites", "?QLBUT"); }, [] { return shown("Win_OtherLink"); });
+  add(
+      "close search", [] { press("BuscadorF3", "?F3BOT_CANCELAR"); }, [] { return !shown("BuscadorF3"); });
+  add(
+      "other link", [] { press("BrowseWebsites", "?QLBUT"); }, [] { return shown("Win_OtherLink"); });
   snap("link-other");
-  add("close", [] {
-    if (pf::Window* w = byName("Win_OtherLink")) w->userClose();
-  }, [] { return !shown("Win_OtherLink"); });
-  add("e-mail", [] { press("BrowseWebsites", "?EMAILBUT"); }, [] { return shown("Win_EmailLink"); });
+  add(
+      "close",
+      [] {
+        if (pf::Window* w = byName("Win_OtherLink")) w->userClose();
+      },
+      [] { return !shown("Win_OtherLink"); });
+  add(
+      "e-mail", [] { press("BrowseWebsites", "?EMAILBUT"); }, [] { return shown("Win_EmailLink"); });
   snap("link-email");
-  add("close", [] {
-    if (pf::Window* w = byName("Win_EmailLink")) w->userClose();
-  }, [] { return !shown("Win_EmailLink"); });
+  add(
+      "close",
+      [] {
+        if (pf::Window* w = byName("Win_EmailLink")) w->userClose();
+      },
+      [] { return !shown("Win_EmailLink"); });
 
   // The report chooser, a report's question, progress window and preview.
-  add("chooser", [] { press("BrowseWebsites", "?PRINTBUT"); }, [] { return shown("Win_Reports"); });
+  add(
+      "chooser", [] { press("BrowseWebsites", "?PRINTBUT"); }, [] { return shown("Win_Reports"); });
   snap("report-chooser");
-  add("print", [] { press("Win_Reports", "?CLOSE"); }, [] { return box() != nullptr; });
+  add(
+      "print", [] { press("Win_Reports", "?CLOSE"); }, [] { return box() != nullptr; });
   snap("report-question");
-  add("include", [] { answer(2); }, [] {
-    // Page 1 goes to the preview as soon as it is laid out: the progress window shows
-    // until then.
-    pf::Window* p = byName("Rpt_Websites");
-    QWidget* top = p ? pf::qt::widgetFor(p->id()) : nullptr;
-    if (!top || !top->isVisible()) return shown("_PreviewWindow_");
-    shotNow("report-progress");
-    return true;
-  }, 100);
-  waitFor("the preview", [] { return shown("_PreviewWindow_"); }, 1200);
+  add(
+      "include", [] { answer(2); },
+      [] {
+        // Page 1 goes to the preview as soon as it is laid out: the progress window shows
+        // until then.
+        pf::Window* p = byName("Rpt_Websites");
+        QWidget* top = p ? pf::qt::widgetFor(p->id()) : nullptr;
+        if (!top || !top->isVisible()) return shown("_PreviewWindow_");
+        shotNow("report-progress");
+        return true;
+      },
+      100);
+  waitFor(
+      "the preview", [] { return shown("_PreviewWindow_"); }, 1200);
   snap("report-preview");
-  add("pages to print", [] { press("_PreviewWindow_", "?PREVIEW:PAGESTOPRINT"); }, [] { return shown("_PagesToPrint_"); });
+  add(
+      "pages to print", [] { press("_PreviewWindow_", "?PREVIEW:PAGESTOPRINT"); },
+      [] { return shown("_PagesToPrint_"); });
   snap("report-pages-to-print");
-  add("cancel", [] { press("_PagesToPrint_", "?CANCEL"); }, [] { return !shown("_PagesToPrint_"); });
-  add("exit preview", [] { press("_PreviewWindow_", "?PREVIEW:EXITBUTTON"); }, [] { return !shown("_PreviewWindow_"); }, 800);
+  add(
+      "cancel", [] { press("_PagesToPrint_", "?CANCEL"); }, [] { return !shown("_PagesToPrint_"); });
+  add(
+      "exit preview", [] { press("_PreviewWindow_", "?PREVIEW:EXITBUTTON"); }, [] { return !shown("_PreviewWindow_"); },
+      800);
 
   // Printing: the preview while the pages after the first are still laid out, then with
   // every page; Print into a PDF under the progress window, cancelled, then to the end.
   auto report = [](const std::string& suffix) {
-    add("chooser" + suffix, [] { press("BrowseWebsites", "?PRINTBUT"); }, [] { return shown("Win_Reports"); });
-    add("print" + suffix, [] { press("Win_Reports", "?CLOSE"); }, [] { return box() != nullptr; });
-    add("exclude" + suffix, [] { answer(1); }, [] { return shown("_PreviewWindow_"); }, 0);
+    add(
+        "chooser" + suffix, [] { press("BrowseWebsites", "?PRINTBUT"); }, [] { return shown("Win_Reports"); });
+    add(
+        "print" + suffix, [] { press("Win_Reports", "?CLOSE"); }, [] { return box() != nullptr; });
+    add(
+        "exclude" + suffix, [] { answer(1); }, [] { return shown("_PreviewWindow_"); }, 0);
   };
   auto complete = [] {
     pf::Window* w = byName("_PreviewWindow_");
@@ -408,148 +504,229 @@ void plan() {
   snap("report-preview-building");
   waitFor("every page", complete, 300);
   snap("report-preview-complete");
-  add("print", [] { press("_PreviewWindow_", "?PREVIEW:PRINTBUTTON"); }, [] { return shown("_PrintProgress_"); }, 0);
-  add("shot print-progress", [] { shot("print-progress"); }, {}, 0);
-  add("cancel printing", [] { press("_PrintProgress_", "?PROGRESS:CANCEL"); }, [] {
-    return !shown("_PrintProgress_") && !shown("Win_Reports");
-  });
+  add(
+      "print", [] { press("_PreviewWindow_", "?PREVIEW:PRINTBUTTON"); }, [] { return shown("_PrintProgress_"); }, 0);
+  add(
+      "shot print-progress", [] { shot("print-progress"); }, {}, 0);
+  add(
+      "cancel printing", [] { press("_PrintProgress_", "?PROGRESS:CANCEL"); },
+      [] { return !shown("_PrintProgress_") && !shown("Win_Reports"); });
   add("after cancel", [] { printed("after Cancel"); });
   report(" again");
   waitFor("every page again", complete, 300);
-  add("print to the end", [] { press("_PreviewWindow_", "?PREVIEW:PRINTBUTTON"); }, [] {
-    return !shown("_PrintProgress_") && !shown("_PreviewWindow_") && !shown("Win_Reports");
-  }, 1000);
+  add(
+      "print to the end", [] { press("_PreviewWindow_", "?PREVIEW:PRINTBUTTON"); },
+      [] { return !shown("_PrintProgress_") && !shown("_PreviewWindow_") && !shown("Win_Reports"); }, 1000);
   add("after printing", [] {
     printed("printed");
     pf::setPrintToFile("");
   });
 
   // Categories.
-  add("categories", [] { menu("?BROWSECATEGORIES"); }, [] { return shown("BrowseCategories"); });
+  add(
+      "categories", [] { menu("?BROWSECATEGORIES"); }, [] { return shown("BrowseCategories"); });
   snap("categories-browse");
-  add("insert", [] { press("BrowseCategories", "?INSERT:2"); }, [] { return shown("UpdateCategory"); });
+  add(
+      "insert", [] { press("BrowseCategories", "?INSERT:2"); }, [] { return shown("UpdateCategory"); });
   snap("category-form-insert");
-  add("cancel", [] { press("UpdateCategory", "?CANCEL"); }, [] { return !shown("UpdateCategory"); });
+  add(
+      "cancel", [] { press("UpdateCategory", "?CANCEL"); }, [] { return !shown("UpdateCategory"); });
   add("a category", [] {
     if (pf::Window* b = byName("BrowseCategories")) b->userSelectRow(b->feq("?BROWSE:1"), 4);
   });
-  add("change", [] { press("BrowseCategories", "?CHANGE:2"); }, [] { return shown("UpdateCategory"); });
+  add(
+      "change", [] { press("BrowseCategories", "?CHANGE:2"); }, [] { return shown("UpdateCategory"); });
   snap("category-form-change");
   // A new name: the rename pass runs (its window hidden) and says what it did.
-  add("rename", [] {
-    if (pf::Window* f = byName("UpdateCategory")) {
-      f->userType(f->feq("?CAT:CATEGORY"), "Learning");
-      f->userPress(f->feq("?OK"));
-    }
-  }, [] { return box() != nullptr || !shown("UpdateCategory"); }, 800);
+  add(
+      "rename",
+      [] {
+        if (pf::Window* f = byName("UpdateCategory")) {
+          f->userType(f->feq("?CAT:CATEGORY"), "Learning");
+          f->userPress(f->feq("?OK"));
+        }
+      },
+      [] { return box() != nullptr || !shown("UpdateCategory"); }, 800);
   snap("category-renamed");
-  add("ok", [] {
-    while (box()) answer(1);
-  }, [] { return box() == nullptr; }, 400);
-  add("cancel", [] {
-    if (shown("UpdateCategory")) press("UpdateCategory", "?CANCEL");
-  }, [] { return !shown("UpdateCategory"); });
-  add("close", [] { press("BrowseCategories", "?CLOSE"); }, [] { return !shown("BrowseCategories"); });
+  add(
+      "ok",
+      [] {
+        while (box()) answer(1);
+      },
+      [] { return box() == nullptr; }, 400);
+  add(
+      "cancel",
+      [] {
+        if (shown("UpdateCategory")) press("UpdateCategory", "?CANCEL");
+      },
+      [] { return !shown("UpdateCategory"); });
+  add(
+      "close", [] { press("BrowseCategories", "?CLOSE"); }, [] { return !shown("BrowseCategories"); });
   // A category changed while the websites browse is open: the closing note.
-  waitFor("the closing note", [] { return box() != nullptr; }, 400);
+  waitFor(
+      "the closing note", [] { return box() != nullptr; }, 400);
   snap("categories-closing-note");
-  add("ok", [] {
-    while (box()) answer(1);
-  }, [] { return box() == nullptr; });
-  add("selected category report", [] { menu("?REPORTSBYSELCAT"); }, [] { return shown("Win_SelectCategory"); });
+  add(
+      "ok",
+      [] {
+        while (box()) answer(1);
+      },
+      [] { return box() == nullptr; });
+  add(
+      "selected category report", [] { menu("?REPORTSBYSELCAT"); }, [] { return shown("Win_SelectCategory"); });
   snap("category-picker");
-  add("continue", [] { press("Win_SelectCategory", "?CLOSE"); }, [] { return box() != nullptr; });
+  add(
+      "continue", [] { press("Win_SelectCategory", "?CLOSE"); }, [] { return box() != nullptr; });
   // The renamed category has websites: the preview opens on page 1 ("No Records" otherwise).
-  add("exclude", [] { answer(1); }, [] { return shown("_PreviewWindow_") || box() != nullptr; }, 600);
+  add(
+      "exclude", [] { answer(1); }, [] { return shown("_PreviewWindow_") || box() != nullptr; }, 600);
   snap("category-report-preview");
-  add("exit preview", [] {
-    if (shown("_PreviewWindow_")) press("_PreviewWindow_", "?PREVIEW:EXITBUTTON");
-    else answer(1);
-  }, [] { return !shown("_PreviewWindow_") && !shown("Rpt_WebsitesSelectedCat") && box() == nullptr; }, 800);
+  add(
+      "exit preview",
+      [] {
+        if (shown("_PreviewWindow_"))
+          press("_PreviewWindow_", "?PREVIEW:EXITBUTTON");
+        else
+          answer(1);
+      },
+      [] { return !shown("_PreviewWindow_") && !shown("Rpt_WebsitesSelectedCat") && box() == nullptr; }, 800);
 
   // Windows of the frame's own thread: the browse must be closed for the maintenance menu.
-  add("close the browse", [] { press("BrowseWebsites", "?CLOSE"); }, [] { return !shown("BrowseWebsites"); }, 1200);
+  add(
+      "close the browse", [] { press("BrowseWebsites", "?CLOSE"); }, [] { return !shown("BrowseWebsites"); }, 1200);
   snap("frame-alone");
-  add("preferences", [] { menu("?PREFERENCESSEL"); }, [] { return shown("Win_Preferences"); });
+  add(
+      "preferences", [] { menu("?PREFERENCESSEL"); }, [] { return shown("Win_Preferences"); });
   snap("preferences");
-  add("cancel", [] { press("Win_Preferences", "?CANCEL"); }, [] { return !shown("Win_Preferences"); });
-  add("backup", [] { menu("?FILECREATEADATABACKUP"); }, [] { return shown("Win_BackupData"); });
+  add(
+      "cancel", [] { press("Win_Preferences", "?CANCEL"); }, [] { return !shown("Win_Preferences"); });
+  add(
+      "backup", [] { menu("?FILECREATEADATABACKUP"); }, [] { return shown("Win_BackupData"); });
   snap("backup");
-  add("close", [] { press("Win_BackupData", "?CLOSE"); }, [] { return !shown("Win_BackupData"); });
+  add(
+      "close", [] { press("Win_BackupData", "?CLOSE"); }, [] { return !shown("Win_BackupData"); });
   snap("backup-closed-unused");
-  add("ok", [] {
-    while (box()) answer(1);
-  }, [] { return box() == nullptr; });
+  add(
+      "ok",
+      [] {
+        while (box()) answer(1);
+      },
+      [] { return box() == nullptr; });
   // The password form tells the user to read its help first, then opens.
-  add("password", [] { menu("?FILEPWORDPROTECTION"); }, [] { return box() != nullptr || shown("Update_Password"); });
+  add(
+      "password", [] { menu("?FILEPWORDPROTECTION"); }, [] { return box() != nullptr || shown("Update_Password"); });
   snap("password-notice");
-  add("ok", [] {
-    while (box()) answer(1);
-  }, [] { return box() == nullptr && shown("Update_Password"); });
+  add(
+      "ok",
+      [] {
+        while (box()) answer(1);
+      },
+      [] { return box() == nullptr && shown("Update_Password"); });
   snap("password-form");
-  add("cancel", [] {
-    if (pf::Window* w = byName("Update_Password")) w->userClose();
-  }, [] { return !shown("Update_Password"); });
-  add("about", [] { menu("?ABOUTABOUT"); }, [] { return shown("Win_About"); });
+  add(
+      "cancel",
+      [] {
+        if (pf::Window* w = byName("Update_Password")) w->userClose();
+      },
+      [] { return !shown("Update_Password"); });
+  add(
+      "about", [] { menu("?ABOUTABOUT"); }, [] { return shown("Win_About"); });
   snap("about");
-  add("close", [] {
-    if (pf::Window* w = byName("Win_About")) w->userClose();
-  }, [] { return !shown("Win_About"); });
-  add("reset colours", [] { menu("?MAINTENANCERESETCOLORS"); }, [] { return box() != nullptr; });
+  add(
+      "close",
+      [] {
+        if (pf::Window* w = byName("Win_About")) w->userClose();
+      },
+      [] { return !shown("Win_About"); });
+  add(
+      "reset colours", [] { menu("?MAINTENANCERESETCOLORS"); }, [] { return box() != nullptr; });
   snap("tagging-reset-question");
-  add("remove", [] { answer(1); }, [] {
-    pf::Window* p = byName("RemoveTagging");
-    std::string pct = p ? p->text(p->feq("?PROGRESS:PCTTEXT")) : "";
-    if (pct.empty() || pct == "0% Completed") return false;
-    shotNow("tagging-reset-progress");
-    return true;
-  }, 100);
-  waitFor("the end of the reset", [] { return !shown("RemoveTagging"); }, 600);
-  add("end message", [] {}, {}, 300);
+  add(
+      "remove", [] { answer(1); },
+      [] {
+        pf::Window* p = byName("RemoveTagging");
+        std::string pct = p ? p->text(p->feq("?PROGRESS:PCTTEXT")) : "";
+        if (pct.empty() || pct == "0% Completed") return false;
+        shotNow("tagging-reset-progress");
+        return true;
+      },
+      100);
+  waitFor(
+      "the end of the reset", [] { return !shown("RemoveTagging"); }, 600);
+  add(
+      "end message", [] {}, {}, 300);
   snap("tagging-reset-done");
-  add("ok", [] {
-    while (box()) answer(1);
-  }, [] { return box() == nullptr; });
-  add("integrity check", [] { menu("?REPORTSINTEGRITYREPORT"); }, [] { return shown("_PreviewWindow_") || box(); }, 1200);
+  add(
+      "ok",
+      [] {
+        while (box()) answer(1);
+      },
+      [] { return box() == nullptr; });
+  add(
+      "integrity check", [] { menu("?REPORTSINTEGRITYREPORT"); }, [] { return shown("_PreviewWindow_") || box(); },
+      1200);
   snap("integrity-preview");
   // Print on a desktop without a printer: the box says why, the preview stays open.
   auto printBox = [] { return box() && box()->message.caption == "Print"; };
-  add("print without a printer", [] {
-    if (!shown("_PreviewWindow_")) return;
-    pf::setDesktopPrinters({});
-    press("_PreviewWindow_", "?PREVIEW:PRINTBUTTON");
-  }, [printBox] { return !shown("_PreviewWindow_") || printBox(); }, 600);
+  add(
+      "print without a printer",
+      [] {
+        if (!shown("_PreviewWindow_")) return;
+        pf::setDesktopPrinters({});
+        press("_PreviewWindow_", "?PREVIEW:PRINTBUTTON");
+      },
+      [printBox] { return !shown("_PreviewWindow_") || printBox(); }, 600);
   snap("print-failure");
-  add("cancel the print", [printBox] {
-    if (printBox()) answer(2);
-  }, [printBox] { return !printBox(); });
-  add("exit preview", [] {
-    if (shown("_PreviewWindow_")) press("_PreviewWindow_", "?PREVIEW:EXITBUTTON");
-    else answer(1);
-  }, [] { return !shown("_PreviewWindow_") && !box(); }, 800);
-  add("print setup", [] { menu("?PRINTSETUP"); }, [] { return box() != nullptr; }, 800);
+  add(
+      "cancel the print",
+      [printBox] {
+        if (printBox()) answer(2);
+      },
+      [printBox] { return !printBox(); });
+  add(
+      "exit preview",
+      [] {
+        if (shown("_PreviewWindow_"))
+          press("_PreviewWindow_", "?PREVIEW:EXITBUTTON");
+        else
+          answer(1);
+      },
+      [] { return !shown("_PreviewWindow_") && !box(); }, 800);
+  add(
+      "print setup", [] { menu("?PRINTSETUP"); }, [] { return box() != nullptr; }, 800);
   snap("print-setup");
-  add("cancel", [] { answer(0); }, [] { return box() == nullptr; });
-  add("calendar", [] { menu("?CALENDAR"); }, [] { return box() != nullptr; }, 600);
+  add(
+      "cancel", [] { answer(0); }, [] { return box() == nullptr; });
+  add(
+      "calendar", [] { menu("?CALENDAR"); }, [] { return box() != nullptr; }, 600);
   snap("calendar");
-  add("cancel", [] { answer(0); }, [] { return box() == nullptr; });
+  add(
+      "cancel", [] { answer(0); }, [] { return box() == nullptr; });
 
   // A box of every kind.
-  add("boxes", [] { pf::start(boxesOfEveryKind, 25000); }, [] { return box() != nullptr; });
+  add(
+      "boxes", [] { pf::start(boxesOfEveryKind, 25000); }, [] { return box() != nullptr; });
   for (const char* kind : {"information", "exclamation", "question", "hand", "redcross", "plain"}) {
     snap(std::string("box-") + kind);
-    add("next box", [] { answer(1); }, [] { return true; }, 500);
+    add(
+        "next box", [] { answer(1); }, [] { return true; }, 500);
   }
   // A wide frame: the toolbar and the status bar span it.
-  add("wide frame", [] {
-    if (QWidget* f = pf::qt::frameWidget()) f->resize(1270, 700);
-  }, {}, 600);
+  add(
+      "wide frame",
+      [] {
+        if (QWidget* f = pf::qt::frameWidget()) f->resize(1270, 700);
+      },
+      {}, 600);
   snap("frame-wide");
   // The help window, as Help contents opens it.
-  add("help", [] { menu("?HELPHELPCONTENTS"); }, [] {
-    QWidget* help = pf::qtHelpWindow();
-    return help && help->isVisible();
-  }, 600);
+  add(
+      "help", [] { menu("?HELPHELPCONTENTS"); },
+      [] {
+        QWidget* help = pf::qtHelpWindow();
+        return help && help->isVisible();
+      },
+      600);
   snap("help");
   add("end", [] {
     if (pf::Window* f = pf::appFrame()) f->userClose();

@@ -10,6 +10,4 @@ void AccessAccessor::AccessorSetup() {
   steps::setUp(*this, "Access", d.access, &d.acc, AccessDesc(), ThreadAccessObjects().access);
 }
 void AccessAccessor::AccessorTearDown() { steps::tearDown(*this, ThreadAccessObjects().access); }
-int AccessAccessor::AccessorFirstUse(UseKind kind) {
-  return steps::firstUse(*this, kind, ThreadFiles().access, {});
-}
+int AccessAccessor::AccessorFirstUse(UseKind kind) { return steps::firstUse(*this, kind, ThreadFiles().access, {}); }

@@ -1,12 +1,11 @@
 #include "data/access/accessor_steps.h"
 
-using pf::Level::Benign;
 using pf::UseKind;
+using pf::Level::Benign;
 
 namespace steps {
 
-int firstUse(pf::FileAccessor& a, UseKind kind, pf::File& file,
-             std::initializer_list<const pf::KeyDesc*> keys) {
+int firstUse(pf::FileAccessor& a, UseKind kind, pf::File& file, std::initializer_list<const pf::KeyDesc*> keys) {
   if (kind != UseKind::Initialize) {
     int level = a.AccessorFirstUse(UseKind::Initialize);
     if (level != Benign) return level;

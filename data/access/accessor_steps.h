@@ -12,8 +12,7 @@
 namespace steps {
 
 template <class A>
-void setUp(A& a, const char* label, pf::File& file, void* buffer, const pf::FileDesc& desc,
-           A*& publicRef) {
+void setUp(A& a, const char* label, pf::File& file, void* buffer, const pf::FileDesc& desc, A*& publicRef) {
   a.INITIALIZED = false;
   a.BUFFER = {buffer, &desc, desc.bufferSize};
   a.FILENAMEVALUE = label;
@@ -38,7 +37,6 @@ void tearDownPair(R& relation, std::unique_ptr<A>& ownAccessor, R*& publicRelati
   ownAccessor.reset();
 }
 
-int firstUse(pf::FileAccessor& a, pf::UseKind kind, pf::File& file,
-             std::initializer_list<const pf::KeyDesc*> keys);
+int firstUse(pf::FileAccessor& a, pf::UseKind kind, pf::File& file, std::initializer_list<const pf::KeyDesc*> keys);
 
 }  // namespace steps

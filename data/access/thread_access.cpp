@@ -94,13 +94,7 @@ AccessAccessor& Access_Access() { return checked(ThreadAccessObjects().access, "
 CategoryAccessor& Access_Category() { return checked(ThreadAccessObjects().category, "Category"); }
 SitesCSVAccessor& Access_SitesCSV() { return checked(ThreadAccessObjects().sitescsv, "SitesCSV"); }
 WSitesRelations& Relate_WSites() { return checked(ThreadAccessObjects().relateWSites, "WSites"); }
-DefaultsRelations& Relate_Defaults() {
-  return checked(ThreadAccessObjects().relateDefaults, "Defaults");
-}
+DefaultsRelations& Relate_Defaults() { return checked(ThreadAccessObjects().relateDefaults, "Defaults"); }
 AccessRelations& Relate_Access() { return checked(ThreadAccessObjects().relateAccess, "Access"); }
-CategoryRelations& Relate_Category() {
-  return checked(ThreadAccessObjects().relateCategory, "Category");
-}
-SitesCSVRelations& Relate_SitesCSV() {
-  return checked(ThreadAccessObjects().relateSitesCSV, "SitesCSV");
-}
+CategoryRelations& Relate_Category() { return checked(ThreadAccessObjects().relateCategory, "Category"); }
+SitesCSVRelations& Relate_SitesCSV() { return checked(ThreadAccessObjects().relateSitesCSV, "SitesCSV"); }

@@ -13,7 +13,7 @@ void WSitesAccessor::AccessorSetup() {
 void WSitesAccessor::AccessorTearDown() { steps::tearDown(*this, ThreadAccessObjects().wsites); }
 int WSitesAccessor::AccessorFirstUse(UseKind kind) {
   return steps::firstUse(*this, kind, ThreadFiles().wsites,
-                  {&WEB_KeyDescription(), &WEB_KeyWebsite(), &WEB_CategoryKey(), &WEB_VisitsKey()});
+                         {&WEB_KeyDescription(), &WEB_KeyWebsite(), &WEB_CategoryKey(), &WEB_VisitsKey()});
 }
 void WSitesAccessor::ExposeFields() {
   FileAccessor::ExposeFields();

@@ -8,7 +8,6 @@ void WSitesRelations::RelationsTearDown() {
   steps::tearDownPair(*this, t.ownWSites, t.relateWSites);
 }
 void WSitesRelations::AddRelations() {
-  RelationAddRelation(Relate_Category(), pf::RelationMode::None, pf::RelationMode::None,
-                      CAT_CatKey());
+  RelationAddRelation(Relate_Category(), pf::RelationMode::None, pf::RelationMode::None, CAT_CatKey());
   RelationAddLinkFields(&WEB->CATEGORY, 25, &CAT->CATEGORY, 25);
 }

@@ -54,8 +54,7 @@ std::vector<int> locatorKeys() {
 
 BrowseManager::~BrowseManager() { Kill(); }
 
-void BrowseManager::BrowseInit(int listControl, View& view, FileRelations& relation,
-                               WindowController& window) {
+void BrowseManager::BrowseInit(int listControl, View& view, FileRelations& relation, WindowController& window) {
   LISTCONTROL = listControl;
   VIEW = &view;
   PRIMARY = &relation;
@@ -91,9 +90,7 @@ void BrowseManager::BrowseAddLocator(const Binding& field) {
   if (!orders_.empty()) orders_[static_cast<std::size_t>(setupOrder_ - 1)].locator = field;
 }
 
-void BrowseManager::ViewSetFilter(const std::string& expression) {
-  ViewSetFilterById("5 Standard", expression);
-}
+void BrowseManager::ViewSetFilter(const std::string& expression) { ViewSetFilterById("5 Standard", expression); }
 
 void BrowseManager::ViewSetFilterById(const std::string& id, const std::string& expression) {
   BrowseSetFilterPart(current_ ? current_ : setupOrder_, id, expression);
@@ -139,8 +136,7 @@ bool BrowseManager::formatFits(const std::string& format) const {
   for (const auto& c : f.columns) {
     if (c.picture.empty()) continue;
     for (const auto& field : fields_)
-      if (field.cell == c.field && !pictureFits(parsePicture(c.picture), field.var.type, field.var.size))
-        return false;
+      if (field.cell == c.field && !pictureFits(parsePicture(c.picture), field.var.type, field.var.size)) return false;
   }
   return true;
 }
@@ -183,9 +179,7 @@ bool BrowseManager::readRow(bool forward, BrowseRow& row) {
   return true;
 }
 
-int BrowseManager::pageSize() {
-  return std::max(1, win().rowsVisible(LISTCONTROL));
-}
+int BrowseManager::pageSize() { return std::max(1, win().rowsVisible(LISTCONTROL)); }
 
 void BrowseManager::applyOrder() {
   if (current_ < 1 || current_ > orderCount()) return;
@@ -312,8 +306,10 @@ void BrowseManager::updateThumb() {
       if (i < fields_.size()) {
         std::string text = upper(rows_[static_cast<std::size_t>(sel - 1)].values[i]);
         char c = text.empty() ? ' ' : text[0];
-        if (c >= 'A' && c <= 'Z') pos = 10 + (c - 'A') * 85 / 25;
-        else if (c >= '0' && c <= '9') pos = 2 + (c - '0') * 7 / 9;
+        if (c >= 'A' && c <= 'Z')
+          pos = 10 + (c - 'A') * 85 / 25;
+        else if (c >= '0' && c <= '9')
+          pos = 2 + (c - '0') * 7 / 9;
       }
     }
   }
@@ -358,9 +354,7 @@ void BrowseManager::showFields() {
   }
 }
 
-void BrowseManager::BrowsePostNewSelection() {
-  win().post(EVENT::NewSelection, LISTCONTROL, OwnSelection);
-}
+void BrowseManager::BrowsePostNewSelection() { win().post(EVENT::NewSelection, LISTCONTROL, OwnSelection); }
 
 int BrowseManager::BrowseReload() {
   int s = selectedRow();
@@ -385,9 +379,7 @@ void BrowseManager::BrowseSetSort(int order, std::uint8_t force) {
   BrowseReload();
 }
 
-void BrowseManager::BrowseChooseSortOrder(std::uint8_t force) {
-  BrowseSetSort(current_ ? current_ : 1, force);
-}
+void BrowseManager::BrowseChooseSortOrder(std::uint8_t force) { BrowseSetSort(current_ ? current_ : 1, force); }
 
 void BrowseManager::BrowseEnableButtons() {
   bool has = BrowseHasRecords();
@@ -417,16 +409,20 @@ Response BrowseManager::BrowseAsk(Request request) {
     }
     if (request == Request::Delete) {
       std::size_t i = static_cast<std::size_t>(s - 1);
-      if (i + 1 < rows_.size()) neighbour = rows_[i + 1].position;
-      else if (i > 0) neighbour = rows_[i - 1].position;
+      if (i + 1 < rows_.size())
+        neighbour = rows_[i + 1].position;
+      else if (i > 0)
+        neighbour = rows_[i - 1].position;
     }
   }
   Response response = WINDOW->ExecuteUpdate(ASKPROCEDURE, request);
   if (request == Request::Delete && response == Response::Completed) {
     // The list is placed on the row that took the deleted one's place.
     // A neighbour gone meanwhile leaves the buffer as it was, and the list is placed by that.
-    if (!neighbour.empty()) (void)VIEW->file().get(neighbour);
-    else clearRecord(VIEW->file());
+    if (!neighbour.empty())
+      (void)VIEW->file().get(neighbour);
+    else
+      clearRecord(VIEW->file());
   }
   BrowseLimitView(request, response);
   return response;
@@ -523,12 +519,8 @@ void BrowseManager::BrowseScrollEvent(int event, int thumb) {
       showRows(event == EVENT::ScrollUp ? 1 : std::max(1, std::min(s, static_cast<int>(rows_.size()))));
       break;
     }
-    case EVENT::ScrollTop:
-      fillFromTop();
-      break;
-    case EVENT::ScrollBottom:
-      fillFromBottom();
-      break;
+    case EVENT::ScrollTop: fillFromTop(); break;
+    case EVENT::ScrollBottom: fillFromBottom(); break;
     case EVENT::ScrollDrag: {
       if (thumb <= 0) {
         fillFromTop();
@@ -544,8 +536,7 @@ void BrowseManager::BrowseScrollEvent(int event, int thumb) {
       }
       break;
     }
-    default:
-      return;
+    default: return;
   }
   BrowsePostNewSelection();
 }
@@ -563,8 +554,7 @@ Answer BrowseManager::BrowseOnKey(int key) {
     case Key::MouseLeft2:
       if (usable(CHANGECONTROL)) BrowseAsk(Request::Change);
       return Answer::Handled;
-    default:
-      return Answer::Continue;
+    default: return Answer::Continue;
   }
 }
 
@@ -617,8 +607,10 @@ Answer BrowseManager::TakeEvent() {
       if (key == Key::BS) {
         if (!locator_.empty()) {
           locator_.pop_back();
-          if (locator_.empty()) fillFromTop(), BrowsePostNewSelection();
-          else locate(locator_);
+          if (locator_.empty())
+            fillFromTop(), BrowsePostNewSelection();
+          else
+            locate(locator_);
         }
         return Answer::Continue;
       }
@@ -643,10 +635,14 @@ Answer BrowseManager::TakeEvent() {
     return Answer::Continue;
   }
   if (e.code == EVENT::Accepted && e.control) {
-    if (e.control == INSERTCONTROL) BrowseAsk(Request::Insert);
-    else if (e.control == CHANGECONTROL && BrowseHasRecords()) BrowseAsk(Request::Change);
-    else if (e.control == DELETECONTROL && BrowseHasRecords()) BrowseAsk(Request::Delete);
-    else if (e.control == VIEWCONTROL && BrowseHasRecords()) BrowseAsk(Request::View);
+    if (e.control == INSERTCONTROL)
+      BrowseAsk(Request::Insert);
+    else if (e.control == CHANGECONTROL && BrowseHasRecords())
+      BrowseAsk(Request::Change);
+    else if (e.control == DELETECONTROL && BrowseHasRecords())
+      BrowseAsk(Request::Delete);
+    else if (e.control == VIEWCONTROL && BrowseHasRecords())
+      BrowseAsk(Request::View);
   }
   return Answer::Continue;
 }

@@ -35,7 +35,7 @@ struct BrowseField {
 // One row of the list: the paired variables' bytes, the record's place in the view, and
 // what the list shows.
 struct BrowseRow {
-  std::vector<std::string> values;   // one per BrowseField, raw bytes
+  std::vector<std::string> values;  // one per BrowseField, raw bytes
   Position position;
   ListRow display;
 };
@@ -43,10 +43,10 @@ struct BrowseRow {
 class BrowseManager : public WindowComponent {
  public:
   struct SortOrder {
-    const KeyDesc* key = nullptr;               // nullptr: record order
-    std::map<std::string, std::string> parts;   // filter parts by identifier
-    Binding locator;                            // the field a typed text seeks on
-    bool stepText = false;                      // the thumb seeks by the key's text
+    const KeyDesc* key = nullptr;              // nullptr: record order
+    std::map<std::string, std::string> parts;  // filter parts by identifier
+    Binding locator;                           // the field a typed text seeks on
+    bool stepText = false;                     // the thumb seeks by the key's text
   };
 
   BrowseManager() = default;
@@ -70,8 +70,7 @@ class BrowseManager : public WindowComponent {
   void BrowseSetIcon(int number, const std::string& icon);
 
   // Update controls (0: none) and the procedure number handed to ExecuteUpdate.
-  int SELECTCONTROL = 0, INSERTCONTROL = 0, CHANGECONTROL = 0, DELETECONTROL = 0,
-      VIEWCONTROL = 0;
+  int SELECTCONTROL = 0, INSERTCONTROL = 0, CHANGECONTROL = 0, DELETECONTROL = 0, VIEWCONTROL = 0;
   int ASKPROCEDURE = 0;
   int LISTCONTROL = 0;
   WindowController* WINDOW = nullptr;
@@ -118,7 +117,7 @@ class BrowseManager : public WindowComponent {
   // same row number selected as before: where page scrolls would have left the list.
   void BrowseShowPageAt(const Position& pos, bool asFirst);
   int pageRows() { return pageSize(); }
-  int selectedRow() const;   // 1-based, 0 when the list is empty
+  int selectedRow() const;  // 1-based, 0 when the list is empty
   const std::vector<BrowseField>& fields() const { return fields_; }
   // The paired field that a list column (display order, 1-based) shows; null when none.
   const BrowseField* fieldOfColumn(int column) const;
@@ -161,8 +160,8 @@ class BrowseManager : public WindowComponent {
   std::vector<BrowseField> fields_;
   std::vector<BrowseRow> rows_;
   std::map<int, std::string> icons_;
-  int current_ = 0;      // 0 until the first BrowseSetSort
-  int setupOrder_ = 0;   // the order the set-up calls address
+  int current_ = 0;     // 0 until the first BrowseSetSort
+  int setupOrder_ = 0;  // the order the set-up calls address
   bool applied_ = false;
   bool resetRequired_ = false;
   bool atTop_ = true, atBottom_ = true;

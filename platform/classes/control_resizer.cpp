@@ -13,8 +13,7 @@ namespace pf {
 
 ControlResizer::~ControlResizer() { Kill(); }
 
-void ControlResizer::ResizeInit(int strategy, std::uint8_t setMinSize, std::uint8_t setMaxSize,
-                                Window* window) {
+void ControlResizer::ResizeInit(int strategy, std::uint8_t setMinSize, std::uint8_t setMaxSize, Window* window) {
   Kill();
   window_ = window ? window : topWindow();
   if (!window_) return;
@@ -35,8 +34,7 @@ void ControlResizer::ResizeInit(int strategy, std::uint8_t setMinSize, std::uint
     ResizeApply();
     return 0;
   };
-  for (int ev : {EVENT::DoResize, EVENT::Restored, EVENT::GainFocus})
-    window_->registerHandler(ev, handler, this);
+  for (int ev : {EVENT::DoResize, EVENT::Restored, EVENT::GainFocus}) window_->registerHandler(ev, handler, this);
 }
 
 void ControlResizer::ResizeReset() {
@@ -114,15 +112,15 @@ std::uint8_t ControlResizer::ResizeApplyTo(int control) {
 void ControlResizer::keepControlsShown() {
   struct Shown {
     const Item* item;
-    bool container;   // holds others: may lie under them
+    bool container;  // holds others: may lie under them
   };
   std::vector<Shown> whole;
   int x = 0, y = 0, w = 0, h = 0;
   for (const auto& [feq, item] : items_) {
     const Control* c = window_->control(feq);
     if (!c || !window_->visible(feq) || !place(item, refW_, refH_, x, y, w, h)) continue;
-    bool container = kindIs(c, {Kind::Sheet, Kind::Tab, Kind::Group, Kind::Option, Kind::Panel, Kind::Box,
-                                Kind::Image, Kind::Line});
+    bool container = kindIs(c, {Kind::Sheet, Kind::Tab, Kind::Group, Kind::Option, Kind::Panel, Kind::Box, Kind::Image,
+                                Kind::Line});
     whole.push_back(Shown{&item, container});
   }
   auto rectAt = [&](const Item& it, int width, int height, int r[4]) {
@@ -216,8 +214,7 @@ void ControlResizer::ResizeSetStrategy(int control, int xStrategy, int yStrategy
 
 void ControlResizer::Kill() {
   if (window_) {
-    for (int ev : {EVENT::DoResize, EVENT::Restored, EVENT::GainFocus})
-      window_->unregisterHandler(ev, this);
+    for (int ev : {EVENT::DoResize, EVENT::Restored, EVENT::GainFocus}) window_->unregisterHandler(ev, this);
   }
   window_ = nullptr;
   items_.clear();

@@ -10,21 +10,21 @@ class Window;
 
 // Window resize strategies.
 namespace Resize {
-constexpr int Anchor = 1;   // controls keep their distance to the nearest edges; sizes stay
-constexpr int Spread = 2;   // controls spread with the window; containers grow
+constexpr int Anchor = 1;  // controls keep their distance to the nearest edges; sizes stay
+constexpr int Spread = 2;  // controls spread with the window; containers grow
 }  // namespace Resize
 
 // Per-control strategies, one per axis.
 namespace ResizePos {
-constexpr int Fixed = 0;     // keeps its distance to the left (top) edge
-constexpr int Move = 1;      // keeps its distance to the right (bottom) edge
-constexpr int Scale = 2;     // moves in proportion
-constexpr int Nearest = 3;   // Fixed or Move by the edge it is nearer to
+constexpr int Fixed = 0;    // keeps its distance to the left (top) edge
+constexpr int Move = 1;     // keeps its distance to the right (bottom) edge
+constexpr int Scale = 2;    // moves in proportion
+constexpr int Nearest = 3;  // Fixed or Move by the edge it is nearer to
 }  // namespace ResizePos
 namespace ResizeSize {
-constexpr int Fixed = 0;     // keeps its size
-constexpr int Grow = 1;      // grows by what the window grew
-constexpr int Scale = 2;     // grows in proportion
+constexpr int Fixed = 0;  // keeps its size
+constexpr int Grow = 1;   // grows by what the window grew
+constexpr int Scale = 2;  // grows in proportion
 }  // namespace ResizeSize
 
 class ControlResizer {
@@ -33,8 +33,7 @@ class ControlResizer {
 
   // On the calling thread's top window, or `window` when given. `setMinSize` makes the
   // designed size the window's minimum size, `setMaxSize` its maximum size.
-  void ResizeInit(int strategy, std::uint8_t setMinSize, std::uint8_t setMaxSize,
-                  Window* window = nullptr);
+  void ResizeInit(int strategy, std::uint8_t setMinSize, std::uint8_t setMaxSize, Window* window = nullptr);
   // Takes the window's and every control's present geometry as the new reference.
   virtual void ResizeReset();
   // Fits every control to the window's present size.
@@ -43,8 +42,7 @@ class ControlResizer {
   virtual std::uint8_t ResizeApplyTo(int control);
   // Gives every control the default strategies of its kind.
   virtual void ResizeSetParentDefaults();
-  void ResizeSetStrategy(int control, int xStrategy, int yStrategy, int widthStrategy,
-                         int heightStrategy);
+  void ResizeSetStrategy(int control, int xStrategy, int yStrategy, int widthStrategy, int heightStrategy);
   // Position and size strategy applied to both axes.
   void ResizeSetStrategy(int control, int position, int size) {
     ResizeSetStrategy(control, position, position, size, size);

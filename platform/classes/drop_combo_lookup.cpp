@@ -10,9 +10,8 @@
 
 namespace pf {
 
-void DropComboLookup::DropComboInit(const Binding& useField, int comboControl, View& view,
-                                    FileRelations& relation, WindowController& window,
-                                    std::uint8_t autoAdd, std::uint8_t syncView,
+void DropComboLookup::DropComboInit(const Binding& useField, int comboControl, View& view, FileRelations& relation,
+                                    WindowController& window, std::uint8_t autoAdd, std::uint8_t syncView,
                                     std::uint8_t caseSensitive) {
   DropListInit(comboControl, view, relation, window);
   USEFIELD = useField;
@@ -128,8 +127,10 @@ std::uint8_t DropComboLookup::DropComboAsk() {
   if (!ASKPROCEDURE) return 5;
   // The use field may lie in the record about to be primed.
   std::string typed = USEFIELD.get();
-  if (RELATION && RELATION->ME) RELATION->ME->FilePrimeRecord();
-  else clearRecord(VIEW->file());
+  if (RELATION && RELATION->ME)
+    RELATION->ME->FilePrimeRecord();
+  else
+    clearRecord(VIEW->file());
   if (!DISPLAYFIELDS.empty()) DISPLAYFIELDS[0].field.set(typed);
   return WINDOW->ExecuteUpdate(ASKPROCEDURE, Request::Insert) == Response::Completed ? 0 : 5;
 }
@@ -218,7 +219,7 @@ void DropComboLookup::completeEntry(int key) {
       if (SYNCRONIZEVIEWFLAG) DropApplySelection(LISTFIELD);
     }
   } else {
-    ECON = 0;   // the typed text stays as it is
+    ECON = 0;  // the typed text stays as it is
   }
   LASTENTRY = typed;
 }

@@ -12,8 +12,7 @@ namespace pf {
 class DropComboLookup : public DropListLookup {
  public:
   void DropComboInit(const Binding& useField, int comboControl, View& view, FileRelations& relation,
-                     WindowController& window, std::uint8_t autoAdd, std::uint8_t syncView,
-                     std::uint8_t caseSensitive);
+                     WindowController& window, std::uint8_t autoAdd, std::uint8_t syncView, std::uint8_t caseSensitive);
 
   int ASKPROCEDURE = 0;
   Binding USEFIELD;

@@ -11,8 +11,7 @@ namespace pf {
 
 DropListLookup::~DropListLookup() = default;
 
-void DropListLookup::DropListInit(int listControl, View& view, FileRelations& relation,
-                                  WindowController& window) {
+void DropListLookup::DropListInit(int listControl, View& view, FileRelations& relation, WindowController& window) {
   LISTCONTROL = LISTFIELD = listControl;
   VIEW = &view;
   RELATION = &relation;
@@ -65,8 +64,10 @@ Answer DropListLookup::TakeEvent() {
 Answer DropListLookup::DropTakeEvent() {
   const Event& e = win().currentEvent();
   if (e.control == 0 || (e.control != LISTCONTROL && e.control != LISTFIELD)) return Answer::Continue;
-  if (e.code == EVENT::Accepted) DropTakeAccepted();
-  else if (e.code == EVENT::NewSelection) DropTakeNewSelection(e.control);
+  if (e.code == EVENT::Accepted)
+    DropTakeAccepted();
+  else if (e.code == EVENT::NewSelection)
+    DropTakeNewSelection(e.control);
   return Answer::Continue;
 }
 
@@ -155,8 +156,10 @@ void DropListLookup::DropApplySelection(int control) {
   if (win().currentEvent().code == EVENT::NewSelection && win().currentEvent().control == LISTFIELD)
     CHOICE = win().choice(LISTFIELD);
   if (CHOICE) {
-    if (readRowRecord(CHOICE)) takeTargets();
-    else clearTargets();
+    if (readRowRecord(CHOICE))
+      takeTargets();
+    else
+      clearTargets();
     ALLOWRESET = 1;
   } else {
     clearTargets();

@@ -15,13 +15,13 @@ namespace pf {
 class FileRelations;
 
 struct DropPair {
-  Binding field;    // the record field
-  Binding target;   // a row cell (display pairs: unused) or the variable that receives it
-  int cell = 0;     // display pairs: the row cell
+  Binding field;   // the record field
+  Binding target;  // a row cell (display pairs: unused) or the variable that receives it
+  int cell = 0;    // display pairs: the row cell
 };
 
 struct DropRow {
-  std::vector<std::string> values;   // display pairs' texts
+  std::vector<std::string> values;  // display pairs' texts
   Position position;
   ListRow display;
 };
@@ -48,7 +48,7 @@ class DropListLookup : public WindowComponent {
   std::uint8_t WINDOWCOMPOPEN = 0;
   View* VIEW = nullptr;
   FileRelations* RELATION = nullptr;
-  int CHOICE = 0;   // the chosen row (the control may show a row while none is chosen)
+  int CHOICE = 0;  // the chosen row (the control may show a row while none is chosen)
 
   virtual void DropKill();
   // Every record the view reads is offered; false leaves it out.
@@ -76,7 +76,7 @@ class DropListLookup : public WindowComponent {
   void clearTargets();
   void takeTargets();
   void showRows();
-  int lastAdded_ = 0;   // where DropAddRow put the last row
+  int lastAdded_ = 0;  // where DropAddRow put the last row
 
  private:
   const KeyDesc* order_ = nullptr;

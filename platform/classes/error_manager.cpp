@@ -22,35 +22,27 @@ const std::vector<ErrorEntry>& standardTable() {
       {Msg::RetrievalError, Level::Notify, "Record Retrieval Error",
        "Error: (%ErrorText) attempting to access a record from the %File file.  Returning to previous "
        "window."},
-      {Msg::AccessDenied, Level::Notify, "Access Denied",
-       "Could not get write access to %File so trying read-only."},
+      {Msg::AccessDenied, Level::Notify, "Access Denied", "Could not get write access to %File so trying read-only."},
       {Msg::InsertError, Level::Notify, "Record Insert Error",
        "An error was experienced during the creation of a record.|File: %File|Error: %ErrorText."},
       {Msg::ConfirmCancel, Level::User, "Changes will be lost!", "Are you sure you want to cancel?"},
-      {Msg::ConfirmDelete, Level::User, "Confirm Delete",
-       "Are you sure you want to delete the highlighted record?"},
+      {Msg::ConfirmDelete, Level::User, "Confirm Delete", "Are you sure you want to delete the highlighted record?"},
       {Msg::CreateError, Level::Fatal, "File Creation Error", "Error: (%ErrorText) creating %File."},
       {Msg::DeleteError, Level::Notify, "Record was not deleted",
        "An error (%ErrorText) was experienced when deleting a record from the %File file."},
-      {Msg::DeleteIllegal, Level::Notify, "Invalid Request",
-       "This form cannot be used to delete a record"},
+      {Msg::DeleteIllegal, Level::Notify, "Invalid Request", "This form cannot be used to delete a record"},
       {Msg::RangeError, Level::Notify, "Range Error", "The value of %Field must be in range %Message."},
-      {Msg::FileLoadError, Level::Notify, "File Load Error",
-       "%File File Load Error.  Error: %ErrorText."},
-      {Msg::InsertIllegal, Level::Notify, "Invalid Request",
-       "This form cannot be used to insert a record"},
-      {Msg::OpenError, Level::Fatal, "File Access Error",
-       "File %File could not be opened.  Error: %ErrorText."},
+      {Msg::FileLoadError, Level::Notify, "File Load Error", "%File File Load Error.  Error: %ErrorText."},
+      {Msg::InsertIllegal, Level::Notify, "Invalid Request", "This form cannot be used to insert a record"},
+      {Msg::OpenError, Level::Fatal, "File Access Error", "File %File could not be opened.  Error: %ErrorText."},
       {Msg::PutError, Level::Notify, "Record was not updated",
        "An error (%ErrorText) was experienced when making changes to the %File file."},
-      {Msg::RebuildError, Level::Fatal, "Key was not built",
-       "Error: (%ErrorText) repairing key for %File."},
+      {Msg::RebuildError, Level::Fatal, "Key was not built", "Error: (%ErrorText) repairing key for %File."},
       {Msg::RebuildKey, Level::Notify, "Invalid Key", "%File key file is invalid. Key must be rebuilt."},
       {Msg::RecordHeld, Level::Notify, "Record not read",
        "A record held by another station was encountered reading from the %File file."},
       {Msg::SaveRecord, Level::User, "Save Record", "Do you want to save the changes to this record?"},
-      {Msg::UseError, Level::Program, "File Usage Error",
-       "Attempt to use file (%File) before it was opened"},
+      {Msg::UseError, Level::Program, "File Usage Error", "Attempt to use file (%File) before it was opened"},
       {Msg::NoRecords, Level::Notify, "No Records", "There are no records available to process."},
   };
   return table;
@@ -144,14 +136,12 @@ int ErrorManager::throwError(int id) {
   const ErrorEntry* e = entry(id);
   if (!e) {
     // A number missing from the table is the program's own fault: say so, go on.
-    pf::message("Unknown error number " + std::to_string(id) + " in " + procedureName(), {},
-                Icon::Exclamation);
+    pf::message("Unknown error number " + std::to_string(id) + " in " + procedureName(), {}, Icon::Exclamation);
     return Level::Program;
   }
   std::string text = substitute(e->text);
   switch (e->level) {
-    case Level::Benign:
-      return Level::Benign;
+    case Level::Benign: return Level::Benign;
     case Level::User: {
       if (id == Msg::SaveRecord) {
         switch (pf::message(text, e->title, Icon::Question, "&Yes|&No|&Cancel", 3)) {
@@ -160,8 +150,7 @@ int ErrorManager::throwError(int id) {
           default: return Level::Cancel;
         }
       }
-      return pf::message(text, e->title, Icon::Question, "&Yes|&No", 1) == 1 ? Level::Benign
-                                                                           : Level::Cancel;
+      return pf::message(text, e->title, Icon::Question, "&Yes|&No", 1) == 1 ? Level::Benign : Level::Cancel;
     }
     case Level::Fatal: {
       const ErrorStatus& status = currentErrorStatus();
@@ -173,9 +162,7 @@ int ErrorManager::throwError(int id) {
     case Level::Program:
     case Level::Cancel:
     case Level::Notify:
-    default:
-      pf::message(text, e->title, Icon::Exclamation);
-      return e->level;
+    default: pf::message(text, e->title, Icon::Exclamation); return e->level;
   }
 }
 

@@ -12,7 +12,7 @@ namespace pf {
 
 namespace Level {
 constexpr int Benign = 0;
-constexpr int User = 1;     // a question to the user
+constexpr int User = 1;  // a question to the user
 constexpr int Program = 2;
 constexpr int Fatal = 3;
 constexpr int Cancel = 4;
@@ -59,9 +59,9 @@ class ErrorManager {
   void setProcedureName(const std::string& name);  // empty pops
   std::string procedureName() const;
 
-  void setFile(const std::string& name);      // %File
-  void setField(const std::string& name);     // %Field
-  void setMessage(const std::string& text);   // %Message
+  void setFile(const std::string& name);     // %File
+  void setField(const std::string& name);    // %Field
+  void setMessage(const std::string& text);  // %Message
 
   // Raise an error of the table; shows it as its level asks and returns the level the
   // user's answer gives (a level-1 question: Benign for yes, Cancel for no; the

@@ -79,8 +79,7 @@ void FileAccessor::ClearBuffer() {
   std::memset(p, 0, BUFFER.size);
   if (!BUFFER.layout) return;
   for (const auto& f : BUFFER.layout->fields)
-    if (f.type == FieldType::String && f.offset + f.size <= BUFFER.size)
-      std::memset(p + f.offset, ' ', f.size);
+    if (f.type == FieldType::String && f.offset + f.size <= BUFFER.size) std::memset(p + f.offset, ' ', f.size);
 }
 
 void FileAccessor::ExposeFields() {
@@ -276,8 +275,7 @@ AccessorState FileAccessor::FileSaveState() {
 
 void FileAccessor::FileRestoreState(const AccessorState& s) {
   if (s.file && FILE && USED) FILE->restoreState(*s.file);
-  if (BUFFER.address && s.buffer.size() == BUFFER.size)
-    std::memcpy(BUFFER.address, s.buffer.data(), BUFFER.size);
+  if (BUFFER.address && s.buffer.size() == BUFFER.size) std::memcpy(BUFFER.address, s.buffer.data(), BUFFER.size);
 }
 
 int FileAccessor::FileThrowError() {
@@ -292,11 +290,23 @@ int FileAccessor::CheckFieldValue(int, bool) { return Level::Benign; }
 int FileAccessor::FileValidateFieldReport(int field) { return CheckFieldValue(field, true); }
 int FileAccessor::FileValidateFieldQuiet(int field) { return CheckFieldValue(field, false); }
 
-int FileAccessor::FileFetchQuiet(const KeyDesc& key) { return runQuiet([&] { return FileFetch(key); }); }
-int FileAccessor::FileInsertQuiet() { return runQuiet([&] { return FileInsert(); }); }
-int FileAccessor::FileNextQuiet() { return runQuiet([&] { return FileNext(); }); }
-int FileAccessor::FilePreviousQuiet() { return runQuiet([&] { return FilePrevious(); }); }
-int FileAccessor::FilePrimeAutoIncQuiet() { return runQuiet([&] { return FilePrimeAutoInc(); }); }
-int FileAccessor::FileUpdateQuiet() { return runQuiet([&] { return FileUpdate(); }); }
+int FileAccessor::FileFetchQuiet(const KeyDesc& key) {
+  return runQuiet([&] { return FileFetch(key); });
+}
+int FileAccessor::FileInsertQuiet() {
+  return runQuiet([&] { return FileInsert(); });
+}
+int FileAccessor::FileNextQuiet() {
+  return runQuiet([&] { return FileNext(); });
+}
+int FileAccessor::FilePreviousQuiet() {
+  return runQuiet([&] { return FilePrevious(); });
+}
+int FileAccessor::FilePrimeAutoIncQuiet() {
+  return runQuiet([&] { return FilePrimeAutoInc(); });
+}
+int FileAccessor::FileUpdateQuiet() {
+  return runQuiet([&] { return FileUpdate(); });
+}
 
 }  // namespace pf

@@ -54,10 +54,10 @@ class FileAccessor {
   bool LAZYOPEN = true;
   bool CREATE = true;
   int LOCKRECOVER = 10;
-  int OPENED = 0;             // logical opens by this thread
-  bool USED = false;          // physically open
-  bool INITIALIZED = false;   // attached
-  bool INUSEFILE = false;     // first use running
+  int OPENED = 0;            // logical opens by this thread
+  bool USED = false;         // physically open
+  bool INITIALIZED = false;  // attached
+  bool INUSEFILE = false;    // first use running
 
   virtual void ExposeFields();
   virtual int FileClose();
@@ -116,7 +116,8 @@ class FileAccessor {
  private:
   int physicalOpen();
   int readStep(bool forward);
-  template <class F> int runQuiet(F f);
+  template <class F>
+  int runQuiet(F f);
 
   bool quiet_ = false;
   int pendingError_ = 0;

@@ -54,8 +54,8 @@ void FileRelations::RelationDeferSetup() { DEFEREDRELATIONSDONE = false; }
 
 void FileRelations::AddRelations() {}
 
-void FileRelations::RelationAddRelation(FileRelations& related, RelationMode updateMode,
-                                        RelationMode deleteMode, const KeyDesc& key) {
+void FileRelations::RelationAddRelation(FileRelations& related, RelationMode updateMode, RelationMode deleteMode,
+                                        const KeyDesc& key) {
   Relation r;
   r.related = &related;
   r.hasModes = true;
@@ -65,8 +65,7 @@ void FileRelations::RelationAddRelation(FileRelations& related, RelationMode upd
   RELATIONS.push_back(std::move(r));
 }
 
-void FileRelations::RelationAddLinkFields(void* field, int width, void* relatedField,
-                                          int relatedWidth) {
+void FileRelations::RelationAddLinkFields(void* field, int width, void* relatedField, int relatedWidth) {
   if (RELATIONS.empty()) return;
   RELATIONS.back().links.push_back({field, width, relatedField, relatedWidth});
 }
@@ -115,7 +114,8 @@ int FileRelations::RelationSetQuickScan(bool on, int propagate) {
   if (!ME) return Level::Program;
   stamp_ = ++callStamp;
   ME->FileSetQuickScan(on);
-  if (propagate) eachRelated([on](FileRelations& other) {
+  if (propagate)
+    eachRelated([on](FileRelations& other) {
       if (other.ME) other.ME->FileSetQuickScan(on);
     });
   return Level::Benign;

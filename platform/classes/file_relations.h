@@ -71,15 +71,16 @@ class FileRelations {
 
   void RelationsSetup(FileAccessor& me, bool useLogout);
   void RelationDeferSetup();
-  void RelationAddRelation(FileRelations& related, RelationMode updateMode,
-                           RelationMode deleteMode, const KeyDesc& key);
+  void RelationAddRelation(FileRelations& related, RelationMode updateMode, RelationMode deleteMode,
+                           const KeyDesc& key);
   void RelationAddLinkFields(void* field, int width, void* relatedField, int relatedWidth);
   void RelationAddFile(FileRelations& related);
 
   static int instances();
 
  private:
-  template <class F> void eachRelated(F f);
+  template <class F>
+  void eachRelated(F f);
   int update(const std::function<void()>* change);
   unsigned long stamp_ = 0;
 };

@@ -81,16 +81,15 @@ bool entity(const std::string& s, std::size_t& at, std::string& out) {
   std::size_t semi = s.find(';', at);
   if (semi == std::string::npos || semi - at > 10) return false;
   std::string name = s.substr(at + 1, semi - at - 1);
-  static const std::map<std::string, std::uint32_t> named = {
-      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
+  static const std::map<std::string, std::uint32_t> named = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                                                             {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
   std::uint32_t c = 0;
   if (auto it = named.find(name); it != named.end()) {
     c = it->second;
   } else if (name.size() > 1 && name[0] == '#') {
     bool hex = name[1] == 'x' || name[1] == 'X';
     std::string digits = name.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
-                              std::string::npos)
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
       return false;
     c = static_cast<std::uint32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
   } else {
@@ -187,9 +186,7 @@ std::vector<HelpHit> HelpBook::search(const std::string& query) const {
   return hits;
 }
 
-void registerHelpBook(const std::string& fileName, HelpBook book) {
-  books()[fold(clip(fileName))] = std::move(book);
-}
+void registerHelpBook(const std::string& fileName, HelpBook book) { books()[fold(clip(fileName))] = std::move(book); }
 
 const HelpBook* findHelpBook(const std::string& fileName) {
   auto it = books().find(fold(clip(fileName)));
@@ -229,8 +226,8 @@ std::string helpPageHtml(const std::string& fileName, const std::string& page, b
     }
   }
   if (found) *found = false;
-  return "<html><body><h1>Page not found</h1><p>The page \"" + page + "\" is not in the help file \"" +
-         fileName + "\".</p></body></html>";
+  return "<html><body><h1>Page not found</h1><p>The page \"" + page + "\" is not in the help file \"" + fileName +
+         "\".</p></body></html>";
 }
 
 }  // namespace pf

@@ -11,27 +11,27 @@ namespace pf {
 
 struct HelpContentsEntry {
   std::string title;
-  std::string page;   // empty: a book that only holds the entries under it
+  std::string page;  // empty: a book that only holds the entries under it
   std::vector<HelpContentsEntry> children;
 };
 
 struct HelpIndexEntry {
-  std::string keyword;   // as written
+  std::string keyword;  // as written
   std::string page;
 };
 
 struct HelpHit {
   std::string page;
   std::string title;
-  int hits = 0;   // how often the searched words occur in the page
+  int hits = 0;  // how often the searched words occur in the page
 };
 
 struct HelpBook {
   std::string contents = "index.html";
-  std::map<std::string, std::string> pages;      // page name -> HTML
-  std::map<std::string, std::string> keywords;   // keyword (letter case folded) -> page
-  std::vector<HelpIndexEntry> index;             // the keywords as written, in keyword order
-  std::vector<HelpContentsEntry> tree;           // the contents, as a tree of entries
+  std::map<std::string, std::string> pages;     // page name -> HTML
+  std::map<std::string, std::string> keywords;  // keyword (letter case folded) -> page
+  std::vector<HelpIndexEntry> index;            // the keywords as written, in keyword order
+  std::vector<HelpContentsEntry> tree;          // the contents, as a tree of entries
 
   // The page's <title>, else its name.
   std::string title(const std::string& page) const;

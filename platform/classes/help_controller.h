@@ -34,8 +34,7 @@ class HelpController {
   void HelpShowContents();
   void HelpShowTopic(const std::string& page);
   std::uint8_t HelpShowControlTopic(std::int32_t control);
-  void HelpKeywordLookup(const std::string& keyword, const std::string& text,
-                         const std::string& caption);
+  void HelpKeywordLookup(const std::string& keyword, const std::string& text, const std::string& caption);
   // The alert-key handler: F1 or the help key open the focused control's help.
   Answer HelpOnKey(int key, std::int32_t focusedControl);
 

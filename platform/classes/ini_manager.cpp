@@ -132,7 +132,8 @@ void IniManager::parse(const std::string& text) {
     std::string name = trim(line.substr(0, eq));
     if (name.empty()) continue;
     auto& entries = sections_[current].entries;
-    bool seen = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return sameAsciiFold(e.name, name); });
+    bool seen = std::any_of(entries.begin(), entries.end(),
+                            [&](const Entry& e) { return sameAsciiFold(e.name, name); });
     if (!seen) {
       entries.push_back(Entry{name, line.substr(eq + 1), std::move(kept)});
       kept.clear();
@@ -150,8 +151,10 @@ bool IniManager::write() const {
   };
   lines(head_);
   for (const auto& s : sections_) {
-    if (s.fromFile) lines(s.before);
-    else if (!out.empty() && (out.size() < 2 || out.compare(out.size() - 2, 2, "\n\n") != 0)) out += '\n';
+    if (s.fromFile)
+      lines(s.before);
+    else if (!out.empty() && (out.size() < 2 || out.compare(out.size() - 2, 2, "\n\n") != 0))
+      out += '\n';
     out += '[' + s.name + "]\n";
     for (const auto& e : s.entries) {
       lines(e.before);
@@ -170,7 +173,10 @@ bool IniManager::write() const {
   while (ok && done < out.size()) {
     ssize_t n = ::write(fd, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = ok && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
@@ -255,7 +261,8 @@ bool IniManager::update(const std::string& section, const std::string& entry, lo
 bool IniManager::removeEntry(const std::string& section, const std::string& entry) {
   Section* s = findSection(section);
   if (!s) return true;
-  auto it = std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return sameAsciiFold(e.name, entry); });
+  auto it = std::find_if(s->entries.begin(), s->entries.end(),
+                         [&](const Entry& e) { return sameAsciiFold(e.name, entry); });
   if (it == s->entries.end()) return true;
   // The comments above a removed entry stay, above whatever follows it.
   auto& to = it + 1 == s->entries.end() ? s->after : (it + 1)->before;

@@ -1,7 +1,7 @@
 // The program's INI file (AppIni): sections of "entry=value" lines. Section and entry
 // names match without regard to letter case; names and values are kept as they
-// stand, and so are the file's comments and blank lines. Every change is written through at once, atomically, so that a program ended
-// by a halt keeps what it saved.
+// stand, and so are the file's comments and blank lines. Every change is written through at once, atomically, so that a
+// program ended by a halt keeps what it saved.
 #pragma once
 
 #include <optional>
@@ -28,8 +28,7 @@ class IniManager {
   void kill();
   const std::string& fileName() const { return fileName_; }
 
-  std::string fetch(const std::string& section, const std::string& entry,
-                    const std::string& defaultValue = {}) const;
+  std::string fetch(const std::string& section, const std::string& entry, const std::string& defaultValue = {}) const;
   int fetchInt(const std::string& section, const std::string& entry, int defaultValue = 0) const;
   bool has(const std::string& section, const std::string& entry) const;
   bool hasSection(const std::string& section) const;

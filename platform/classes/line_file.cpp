@@ -16,8 +16,6 @@ LineFile::~LineFile() {
   if (file_ && file_->isOpen()) (void)file_->close();  // a file only read always closes
 }
 
-void LineFile::setName(const std::string& name) {
-  desc_.diskName = name.substr(0, NameSize - 1);
-}
+void LineFile::setName(const std::string& name) { desc_.diskName = name.substr(0, NameSize - 1); }
 
 }  // namespace pf

@@ -16,7 +16,7 @@ namespace pf {
 // shows it wrapped into rows of at most 255 bytes and nothing reads a whole long line.
 class LineFile {
  public:
-  static constexpr std::size_t NameSize = 260;   // the file-name variable, with its end
+  static constexpr std::size_t NameSize = 260;  // the file-name variable, with its end
   LineFile();
   ~LineFile();
   LineFile(const LineFile&) = delete;

@@ -12,9 +12,8 @@ namespace pf {
 
 ProcessManager::~ProcessManager() { ProcessKill(); }
 
-void ProcessManager::ProcessInit(File& file, FileRelations& relation, int pctText,
-                                 std::uint8_t& progress, ThumbStep& step,
-                                 const Binding& valueField) {
+void ProcessManager::ProcessInit(File& file, FileRelations& relation, int pctText, std::uint8_t& progress,
+                                 ThumbStep& step, const Binding& valueField) {
   file_ = &file;
   view_ = std::make_unique<View>(file);
   view_->setEachOnce(true);
@@ -27,8 +26,8 @@ void ProcessManager::ProcessInit(File& file, FileRelations& relation, int pctTex
   byCount_ = false;
 }
 
-void ProcessManager::ProcessInitCount(File& file, FileRelations& relation, int pctText,
-                                      std::int32_t count, std::uint8_t& progress) {
+void ProcessManager::ProcessInitCount(File& file, FileRelations& relation, int pctText, std::int32_t count,
+                                      std::uint8_t& progress) {
   file_ = &file;
   view_ = std::make_unique<View>(file);
   view_->setEachOnce(true);

@@ -26,13 +26,13 @@ class ProcessManager {
   // --- fields -----------------------------------------------------------------------
   std::int32_t RECORDSPROCESSED = 0;
   std::int32_t RECORDSTOPROCESS = 0;
-  std::uint8_t* PERCENTILE = nullptr;   // the progress bar's use variable
-  int PTEXT = 0;                        // the percentage text control
+  std::uint8_t* PERCENTILE = nullptr;  // the progress bar's use variable
+  int PTEXT = 0;                       // the percentage text control
   ThumbStep* STEPMGR = nullptr;
   Binding VALUEFIELD;
   std::uint8_t CASESENSITIVEVALUE = 0;
   FileRelations* RELATION = nullptr;
-  Window* WINDOW = nullptr;             // the progress window (ReportInit sets it)
+  Window* WINDOW = nullptr;  // the progress window (ReportInit sets it)
   // 1: the walk writes records; ReportController frames each time slice's writes in one
   // transaction.
   std::uint8_t FRAMEWRITES = 0;
@@ -40,11 +40,10 @@ class ProcessManager {
   std::uint8_t READFAILED = 0;
 
   // Progress by the value field through the step manager.
-  void ProcessInit(File& file, FileRelations& relation, int pctText, std::uint8_t& progress,
-                   ThumbStep& step, const Binding& valueField);
+  void ProcessInit(File& file, FileRelations& relation, int pctText, std::uint8_t& progress, ThumbStep& step,
+                   const Binding& valueField);
   // Progress by records reached against `count` (0: the file's count when the walk starts).
-  void ProcessInitCount(File& file, FileRelations& relation, int pctText, std::int32_t count,
-                        std::uint8_t& progress);
+  void ProcessInitCount(File& file, FileRelations& relation, int pctText, std::int32_t count, std::uint8_t& progress);
   // The walk's order (nullptr: record order) and filter.
   void ViewAddSortOrder(const KeyDesc* key);
   void ViewSetFilter(const std::string& expression);

@@ -44,8 +44,7 @@ void PreviewSetIniManager(ReportPreviewer& preview, IniManager& ini) {
   preview.savePlacement = [&ini, section](Window& w) { ini.saveWindow(section, placementOf(w, true)); };
 }
 
-ReportController::ReportController(const std::string& procedure)
-    : WindowController(progressLayoutFor(procedure)) {
+ReportController::ReportController(const std::string& procedure) : WindowController(progressLayoutFor(procedure)) {
   ResizeStrategy = 0;
   // A procedure's own progress layout may go without the bar.
   if (int f = win().feqIfAny("?PROGRESS:THERMOMETER")) win().bind(f, use(Progress));
@@ -74,8 +73,7 @@ int ReportController::ReportOpen(FileRelations& wsites) {
   return Level::Benign;
 }
 
-void ReportController::ReportSetupReport(ProcessManager& process, Report& report,
-                                         ReportPreviewer& preview) {
+void ReportController::ReportSetupReport(ProcessManager& process, Report& report, ReportPreviewer& preview) {
   WindowAddButton(win().feq("?PROGRESS:CANCEL"), Response::Cancelled);
   ReportInit(process, &report, &preview);
   win().setText(win().feq("?PROGRESS:USERSTRING"), "");
@@ -112,15 +110,10 @@ Answer ReportController::OnWindowEvent() {
       if (rc != Answer::Continue) return rc;
       return ReportOpened();
     }
-    case EVENT::Timer:
-      ReportTakeWindowEvent();
-      return WindowController::OnWindowEvent();
+    case EVENT::Timer: ReportTakeWindowEvent(); return WindowController::OnWindowEvent();
     case EVENT::CloseWindow:
-    case EVENT::CloseDown:
-      ReportTakeCloseEvent();
-      return WindowController::OnWindowEvent();
-    default:
-      return WindowController::OnWindowEvent();
+    case EVENT::CloseDown: ReportTakeCloseEvent(); return WindowController::OnWindowEvent();
+    default: return WindowController::OnWindowEvent();
   }
 }
 
@@ -240,7 +233,7 @@ bool ReportController::walkSlice() {
     }
     if (stopped || interrupted || (sliceLimit && reached >= sliceLimit) || previewsEarly()) break;
     std::int32_t taken = clockTime() - start;
-    if (taken < 0) taken += 8640000;   // past midnight
+    if (taken < 0) taken += 8640000;  // past midnight
     taken -= handedOver;
     if (taken < TIMESLICE * 4 / 5 && RECORDSPERCYCLE < (1 << 24)) RECORDSPERCYCLE *= 2;
     if (taken < TIMESLICE / 2) continue;

@@ -46,9 +46,12 @@ std::int32_t SplitterBar::SplitterAddBar(std::int32_t feq) {
   b.FEQ = feq;
   b.REDRAWWHILEMOVING = 0;
   if (REGISTEREVENTS == 1) {
-    window_->registerHandler(EVENT::Dragging, [this](Window&, const Event& e) { return SplitterOnDragging(e); }, this, feq);
-    window_->registerHandler(EVENT::MouseMove, [this](Window&, const Event& e) { return SplitterOnMouseMove(e); }, this, feq);
-    window_->registerHandler(EVENT::MouseUp, [this](Window&, const Event& e) { return SplitterOnMouseUp(e); }, this, feq);
+    window_->registerHandler(
+        EVENT::Dragging, [this](Window&, const Event& e) { return SplitterOnDragging(e); }, this, feq);
+    window_->registerHandler(
+        EVENT::MouseMove, [this](Window&, const Event& e) { return SplitterOnMouseMove(e); }, this, feq);
+    window_->registerHandler(
+        EVENT::MouseUp, [this](Window&, const Event& e) { return SplitterOnMouseUp(e); }, this, feq);
     b.EVENTSREGISTERED = 1;
   }
   window_->setProp(feq, Prop::Immediate, 1);
@@ -58,8 +61,8 @@ std::int32_t SplitterBar::SplitterAddBar(std::int32_t feq) {
   return b.BARHANDLE;
 }
 
-std::uint8_t SplitterBar::attach(std::int32_t bar, std::int32_t feq, std::uint8_t move,
-                                 std::uint8_t resize, std::uint8_t placement) {
+std::uint8_t SplitterBar::attach(std::int32_t bar, std::int32_t feq, std::uint8_t move, std::uint8_t resize,
+                                 std::uint8_t placement) {
   Attached a;
   a.BARHANDLE = bar;
   a.FEQ = feq;
@@ -71,13 +74,11 @@ std::uint8_t SplitterBar::attach(std::int32_t bar, std::int32_t feq, std::uint8_
   return 0;
 }
 
-std::uint8_t SplitterBar::SplitterAddAbove(std::int32_t bar, std::int32_t feq, std::uint8_t move,
-                                           std::uint8_t resize) {
+std::uint8_t SplitterBar::SplitterAddAbove(std::int32_t bar, std::int32_t feq, std::uint8_t move, std::uint8_t resize) {
   return attach(bar, feq, move, resize, 1);
 }
 
-std::uint8_t SplitterBar::SplitterAddBelow(std::int32_t bar, std::int32_t feq, std::uint8_t move,
-                                           std::uint8_t resize) {
+std::uint8_t SplitterBar::SplitterAddBelow(std::int32_t bar, std::int32_t feq, std::uint8_t move, std::uint8_t resize) {
   return attach(bar, feq, move, resize, 2);
 }
 
@@ -85,8 +86,7 @@ void SplitterBar::SplitterKill() {
   if (REGISTEREVENTS == 1 && window_) {
     for (auto it = SQ.rbegin(); it != SQ.rend(); ++it) {
       if (!it->EVENTSREGISTERED) continue;
-      for (int ev : {EVENT::Dragging, EVENT::MouseMove, EVENT::MouseUp})
-        window_->unregisterHandler(ev, this, it->FEQ);
+      for (int ev : {EVENT::Dragging, EVENT::MouseMove, EVENT::MouseUp}) window_->unregisterHandler(ev, this, it->FEQ);
       it->EVENTSREGISTERED = 0;
     }
   }
@@ -235,8 +235,7 @@ void SplitterBar::SplitterSaveLook() {
   Window& w = *window_;
   ORIGCOLOR = static_cast<std::int32_t>(w.propInt(FEQBEINGMOVED, Prop::Color));
   ORIGFILL = static_cast<std::int32_t>(w.propInt(FEQBEINGMOVED, Prop::Fill));
-  for (int i = 0; i < 3; ++i)
-    ORIGBEVEL[i] = static_cast<std::int32_t>(w.propInt(FEQBEINGMOVED, Prop::Bevel, i + 1));
+  for (int i = 0; i < 3; ++i) ORIGBEVEL[i] = static_cast<std::int32_t>(w.propInt(FEQBEINGMOVED, Prop::Bevel, i + 1));
   ORIGHIDE = static_cast<std::int32_t>(w.propInt(FEQBEINGMOVED, Prop::Hide));
 }
 

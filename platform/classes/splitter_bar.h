@@ -32,8 +32,8 @@ class SplitterBar {
   struct Attached {
     std::int32_t BARHANDLE = 0;
     std::int32_t FEQ = 0;
-    std::uint8_t PLACEMENT = 1;   // 1 above the bar, 2 below
-    std::uint8_t MOVEFLAG = 0;    // 0 resized, 1 moved whole
+    std::uint8_t PLACEMENT = 1;  // 1 above the bar, 2 below
+    std::uint8_t MOVEFLAG = 0;   // 0 resized, 1 moved whole
     std::int32_t OFFSET = 0;
   };
 
@@ -92,7 +92,7 @@ class SplitterBar {
   std::uint8_t attach(std::int32_t bar, std::int32_t feq, std::uint8_t move, std::uint8_t resize,
                       std::uint8_t placement);
   Window* window_ = nullptr;
-  bool moved_ = false;   // a pointer move came in since the drag started
+  bool moved_ = false;  // a pointer move came in since the drag started
 };
 
 }  // namespace pf

@@ -24,7 +24,7 @@ class TextPages {
 
  private:
   Report report_;
-  std::string row_;   // the detail's field
+  std::string row_;  // the detail's field
 };
 
 }  // namespace pf

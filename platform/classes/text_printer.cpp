@@ -35,7 +35,8 @@ window TextViewerPrint plain "Print" size 200,92 center
   button ?Setup "&Setup..." at 136,25 size 56,14
   button ?Cancel "&Cancel" at 136,43 size 56,14
 end
-)"), true);
+)"),
+                                  true);
   (void)registered;
 }
 
@@ -90,8 +91,7 @@ void TextPrinter::Ask(TextViewer& viewer) {
       if (range == "Lines") {
         std::int64_t a = parseLineNumber(first), b = parseLineNumber(last);
         if (a < 1 || b < a) {
-          message("Give a first and a last line, the first not after the last.", "Print",
-                  Icon::Exclamation);
+          message("Give a first and a last line, the first not after the last.", "Print", Icon::Exclamation);
           w.select(w.feq("?FirstLine"));
           continue;
         }

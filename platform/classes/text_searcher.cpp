@@ -25,7 +25,8 @@ window TextViewerFind plain "Find" size 236,62 center noesc
   button ?Next "&Next" at 178,7 size 50,14 default
   button ?Cancel "&Cancel" at 178,25 size 50,14
 end
-)"), true);
+)"),
+                                  true);
   (void)registered;
 }
 
@@ -64,7 +65,7 @@ void TextSearcher::Ask(TextViewer& viewer) {
   w.display();
   w.select(w.feq("?FindWhat"));
   while (w.accept()) {
-    if (w.event() == EVENT::CloseWindow) continue;   // the close box: the loop ends
+    if (w.event() == EVENT::CloseWindow) continue;  // the close box: the loop ends
     if (w.event() != EVENT::Accepted) continue;
     if (w.field() == w.feq("?Cancel")) {
       w.close();

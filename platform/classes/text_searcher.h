@@ -12,7 +12,7 @@ class TextViewer;
 class TextSearcher {
  public:
   virtual ~TextSearcher() = default;
-  std::string what;          // at most 32 characters
+  std::string what;  // at most 32 characters
   bool matchCase = false;
   bool up = false;
 

@@ -21,7 +21,7 @@
 namespace pf {
 namespace {
 
-constexpr int kCharWidth = 4;   // dialog units of an average character
+constexpr int kCharWidth = 4;  // dialog units of an average character
 
 // Registered on first use so that no program needs to ship it.
 void registerGotoDialog() {
@@ -32,7 +32,8 @@ window TextViewerGoto plain "Goto" size 168,46 center
   button ?Go "&Go" at 110,7 size 50,14 default
   button ?Cancel "&Cancel" at 110,25 size 50,14
 end
-)"), true);
+)"),
+                                  true);
   (void)registered;
 }
 
@@ -69,9 +70,8 @@ TextViewer::~TextViewer() {
   if (ready_) TextViewerKill();
 }
 
-std::uint8_t TextViewer::TextViewerInit(LineFile& file, const std::string& fileName, Window& window,
-                                        int listControl, ErrorManager& errors,
-                                        std::uint8_t enableFlags) {
+std::uint8_t TextViewer::TextViewerInit(LineFile& file, const std::string& fileName, Window& window, int listControl,
+                                        ErrorManager& errors, std::uint8_t enableFlags) {
   file_ = &file;
   window_ = &window;
   errors_ = &errors;
@@ -165,8 +165,7 @@ bool TextViewer::loadBlock(std::size_t block) {
   block_.clear();
   blockFirst_ = 0;
   f.setAt(Position{index_[block], {}});
-  while (static_cast<std::int64_t>(block_.size()) < kBlock && f.next() == Err::None)
-    block_.push_back(f.line());
+  while (static_cast<std::int64_t>(block_.size()) < kBlock && f.next() == Err::None) block_.push_back(f.line());
   std::int64_t read = static_cast<std::int64_t>(block_.size());
   if (read < kBlock) {
     // The end, or a file that cannot be read further.
@@ -428,8 +427,7 @@ Answer TextViewer::TextViewerTakeEvent(int event) {
       }
       return Answer::Continue;
     }
-    default:
-      return Answer::Continue;
+    default: return Answer::Continue;
   }
 }
 

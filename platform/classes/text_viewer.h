@@ -39,8 +39,7 @@ std::string expandTabs(const std::string& s);
 
 class TextViewer {
  public:
-  static constexpr const char* PopupMenu =
-      "~&Find|~&Print|-|&Move{&Top|Page &Up|Page &Down|Bottom}|-|&Goto";
+  static constexpr const char* PopupMenu = "~&Find|~&Print|-|&Move{&Top|Page &Up|Page &Down|Bottom}|-|&Goto";
   // Popup item numbers.
   enum Item { FindItem = 1, PrintItem, TopItem, PageUpItem, PageDownItem, BottomItem, GotoItem };
 
@@ -52,8 +51,8 @@ class TextViewer {
   // Opens the file (read-only, others may read and write it) and shows it from line 1 in
   // the list. 1 ready; 0 when the file cannot be opened (error 21 reported through
   // `errors`; tried again only when the answer is level 0 or 1).
-  std::uint8_t TextViewerInit(LineFile& file, const std::string& fileName, Window& window,
-                              int listControl, ErrorManager& errors, std::uint8_t enableFlags);
+  std::uint8_t TextViewerInit(LineFile& file, const std::string& fileName, Window& window, int listControl,
+                              ErrorManager& errors, std::uint8_t enableFlags);
   // Handled when the event was the viewer's, Continue otherwise.
   Answer TextViewerTakeEvent(int event);
   // Gives the list back as it was, releases what the viewer made, closes the file.
@@ -81,7 +80,7 @@ class TextViewer {
   void pageDown();
   void lineUp();
   void lineDown();
-  void showThumb(int position);   // 0..100
+  void showThumb(int position);  // 0..100
   // Runs the popup menu as if the right mouse button had been pressed on the list.
   void popupMenu();
   void gotoDialog();
@@ -90,7 +89,7 @@ class TextViewer {
   const std::string& fileName() const;
 
  private:
-  bool indexTo(std::int64_t n);   // knows line n's place; false when the file is shorter
+  bool indexTo(std::int64_t n);  // knows line n's place; false when the file is shorter
   bool loadBlock(std::size_t block);
   std::int64_t maxTop();
   void fill();
@@ -108,8 +107,8 @@ class TextViewer {
   static constexpr std::int64_t kBlock = 64;
   std::vector<std::int64_t> index_;
   bool indexComplete_ = false;
-  std::int64_t lines_ = 0;            // the number of lines, once the index is complete
-  std::int64_t blockFirst_ = 0;       // the first line in block_ (0: none read)
+  std::int64_t lines_ = 0;       // the number of lines, once the index is complete
+  std::int64_t blockFirst_ = 0;  // the first line in block_ (0: none read)
   std::vector<std::string> block_;
   std::int64_t top_ = 1;
   int page_ = 1;

@@ -12,9 +12,7 @@ void ToolbarDispatcher::Kill() {
   window_ = nullptr;
 }
 
-void ToolbarDispatcher::AddTarget(std::function<bool(int)> target) {
-  targets_.push_back(std::move(target));
-}
+void ToolbarDispatcher::AddTarget(std::function<bool(int)> target) { targets_.push_back(std::move(target)); }
 
 bool ToolbarDispatcher::TakeEvent(int control) {
   if (!window_ || !IsToolbarControl(control)) return false;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/classes/error_manager.h"
-#include "platform/classes/procedure_failed.h"
 #include "platform/classes/file_accessor.h"
 #include "platform/classes/file_relations.h"
+#include "platform/classes/procedure_failed.h"
 #include "platform/classes/window_placement.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
@@ -94,8 +94,7 @@ Answer WindowController::PrepareFiles() {
         rc = Answer::LeaveLoop;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   SnapshotRecord();
   return rc;
@@ -136,9 +135,7 @@ Response WindowController::Execute() {
   return orCancelled(RESPONSE);
 }
 
-Response WindowController::ExecuteUpdate(int /*number*/, Request /*request*/) {
-  return Response::Cancelled;
-}
+Response WindowController::ExecuteUpdate(int /*number*/, Request /*request*/) { return Response::Cancelled; }
 
 void WindowController::SetAlertKeys() {
   for (WindowComponent* c : components_) c->SetAlerts();
@@ -199,7 +196,7 @@ Answer WindowController::OnCloseRequest() {
     if (CANCELACTION & 2) {
       int answer = errors.throwError(Msg::SaveRecord);
       if (answer == Level::User) return Answer::Continue;  // No: close without writing
-      if (answer != Level::Benign) return stay();  // Cancel
+      if (answer != Level::Benign) return stay();          // Cancel
     }
     window_->cycle();
     StartCompletion();
@@ -268,13 +265,13 @@ Answer WindowController::OnSelected() {
 void WindowController::HighlightSelected(int control) {
   if (TOOLBAR && TOOLBAR->IsToolbarControl(control)) return;
   Window& w = *window_;
-  if (LOC_FocusControl && !kindIs(w.control(LOC_FocusControl),
-                                  {Kind::List, Kind::Combo, Kind::DropCombo, Kind::DropList}))
+  if (LOC_FocusControl &&
+      !kindIs(w.control(LOC_FocusControl), {Kind::List, Kind::Combo, Kind::DropCombo, Kind::DropList}))
     if (w.control(LOC_FocusControl)) w.setColor(LOC_FocusControl, LOC_FocusColor);
   const Control* c = w.control(control);
   if (!c) return;
-  if (w.propInt(control, Prop::Hide) || w.propInt(control, Prop::Disable) ||
-      !w.propInt(control, Prop::Visible) || !w.propInt(control, Prop::Enabled)) {
+  if (w.propInt(control, Prop::Hide) || w.propInt(control, Prop::Disable) || !w.propInt(control, Prop::Visible) ||
+      !w.propInt(control, Prop::Enabled)) {
     LOC_FocusControl = 0;
     return;
   }
@@ -316,9 +313,7 @@ Answer WindowController::OnWindowEvent() {
       if (!(INITED & 1)) AfterOpen();
       if (FIRSTFIELD) window_->select(FIRSTFIELD);
       break;
-    case EVENT::Notify:
-      rc = WindowTakeNotify(static_cast<int>(e.param), e.fromThread, e.param);
-      break;
+    case EVENT::Notify: rc = WindowTakeNotify(static_cast<int>(e.param), e.fromThread, e.param); break;
     case EVENT::LoseFocus:
       if (RESETONGAINFOCUS) FORCEDRESET = 1;
       break;
@@ -339,15 +334,10 @@ Answer WindowController::OnWindowEvent() {
       else
         INITED |= 2;
       break;
-    case EVENT::Completed:
-      rc = OnCompleted();
-      break;
+    case EVENT::Completed: rc = OnCompleted(); break;
     case EVENT::CloseWindow:
-    case EVENT::CloseDown:
-      rc = OnCloseRequest();
-      break;
-    default:
-      break;
+    case EVENT::CloseDown: rc = OnCloseRequest(); break;
+    default: break;
   }
   return rc;
 }
@@ -429,18 +419,14 @@ void WindowController::WindowSetToolbar(ToolbarDispatcher& toolbar) {
   toolbar.Init(*window_);
 }
 
-void WindowController::WindowAddButton(int control, Response response) {
-  BUTTONS.emplace_back(control, response);
-}
+void WindowController::WindowAddButton(int control, Response response) { BUTTONS.emplace_back(control, response); }
 
 void WindowController::WindowSetResizer(ControlResizer& resizer) {
   RESIZE = &resizer;
   resizer.afterApply = [this] { HighlightAfterResize(); };
 }
 
-void WindowController::WindowAddComponent(WindowComponent& component) {
-  components_.push_back(&component);
-}
+void WindowController::WindowAddComponent(WindowComponent& component) { components_.push_back(&component); }
 
 void WindowController::WindowAddSaveFile(FileAccessor& file) { saveFiles_.emplace_back(&file, nullptr); }
 

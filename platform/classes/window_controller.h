@@ -69,7 +69,7 @@ class WindowController {
 
   // --- fields, in the order of the class ------------------------------------------
   std::uint8_t AUTOREFRESH = 0;
-  std::vector<std::pair<int, Response>> BUTTONS;   // (control, response)
+  std::vector<std::pair<int, Response>> BUTTONS;  // (control, response)
   std::uint8_t CANCELACTION = 0;
   std::uint8_t CHANGEACTION = 0;
   std::uint8_t DEAD = 0;
@@ -106,10 +106,10 @@ class WindowController {
   int ResizeStrategy = Resize::Spread;
   std::uint8_t ResizeMinSize = 1;
   std::string HelpFile = "Linkvue.chm";  // empty: the window has no help object
-  int HelpKey = 0;                     // 0: F12
-  std::string WindowTopic;             // the window's help page
+  int HelpKey = 0;                       // 0: F12
+  std::string WindowTopic;               // the window's help page
   std::vector<std::pair<int, std::string>> ControlTopics;
-  ControlResizer Resizer;              // used unless the procedure attaches its own
+  ControlResizer Resizer;  // used unless the procedure attaches its own
   ToolbarDispatcher Toolbar;
 
   // --- virtual operations, in the order of the class ---------------------------------
@@ -161,8 +161,8 @@ class WindowController {
   // GLO:Response cleared, the toolbar attached. Other than Continue: stop the set-up with it.
   [[nodiscard]] Answer SetupBegin();
   // Opens the procedure's files through their relation objects; the tear-down closes
-  // them. FILESOPENED is 1 once they all opened, 0 when one failed. The first is the primary file of a form unless PRIMARY is
-  // already set. Answers the first failed open's level (0 when all opened).
+  // them. FILESOPENED is 1 once they all opened, 0 when one failed. The first is the primary file of a form unless
+  // PRIMARY is already set. Answers the first failed open's level (0 when all opened).
   [[nodiscard]] int SetupFiles(std::initializer_list<FileRelations*> files, bool primaryFirst = false);
   // Closes those files now, the last opened first (TearDownEnd does it otherwise).
   void TearDownFiles();

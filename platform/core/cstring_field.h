@@ -19,9 +19,18 @@ struct CString {
   CString() { clear(); }
   CString(std::string_view s) { assign(s); }  // NOLINT(google-explicit-constructor)
   CString(const char* s) { assign(s); }       // NOLINT(google-explicit-constructor)
-  CString& operator=(std::string_view s) { assign(s); return *this; }
-  CString& operator=(const std::string& s) { assign(s); return *this; }
-  CString& operator=(const char* s) { assign(s); return *this; }
+  CString& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  CString& operator=(const std::string& s) {
+    assign(s);
+    return *this;
+  }
+  CString& operator=(const char* s) {
+    assign(s);
+    return *this;
+  }
 
   void assign(std::string_view s) {
     std::size_t z = s.find('\0');

@@ -11,7 +11,10 @@ struct Date {
   unsigned char b[4];
   Date() { std::memset(b, 0, 4); }
   Date(std::int32_t day) { set(day); }  // NOLINT(google-explicit-constructor)
-  Date& operator=(std::int32_t day) { set(day); return *this; }
+  Date& operator=(std::int32_t day) {
+    set(day);
+    return *this;
+  }
   void set(std::int32_t day);
   std::int32_t get() const;
   operator std::int32_t() const { return get(); }  // NOLINT(google-explicit-constructor)

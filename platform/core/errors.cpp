@@ -14,9 +14,7 @@ ErrorStatus& (*statusProvider)() = &processStatus;
 
 ErrorStatus& currentErrorStatus() { return statusProvider(); }
 
-void setErrorStatusProvider(ErrorStatus& (*provider)()) {
-  statusProvider = provider ? provider : &processStatus;
-}
+void setErrorStatusProvider(ErrorStatus& (*provider)()) { statusProvider = provider ? provider : &processStatus; }
 
 std::string errorText(Err code) {
   switch (code) {

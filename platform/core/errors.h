@@ -9,8 +9,8 @@ namespace pf {
 // the ones messages show; errorNumber() gives them.
 enum class Err : int {
   None = 0,
-  NoFile = 2,               // "File Not Found"
-  PathNotFound = 3,         // "Path Not Found"
+  NoFile = 2,        // "File Not Found"
+  PathNotFound = 3,  // "Path Not Found"
   TooManyFiles = 4,
   AccessDenied = 5,         // "Access Denied"
   InvalidFile = 11,         // "Invalid Data File"
@@ -32,9 +32,13 @@ constexpr int errorNumber(Err code) { return static_cast<int>(code); }
 
 struct ErrorStatus {
   Err code = Err::None;
-  std::string file;     // the file of the last error
-  std::string extra;    // driver detail (for example the SQLite message)
-  void clear() { code = Err::None; file.clear(); extra.clear(); }
+  std::string file;   // the file of the last error
+  std::string extra;  // driver detail (for example the SQLite message)
+  void clear() {
+    code = Err::None;
+    file.clear();
+    extra.clear();
+  }
 };
 
 // The calling program thread's status. platform/runtime installs the provider that

@@ -15,7 +15,7 @@ namespace pf {
 
 using Byte = std::uint8_t;
 
-static_assert(alignof(String<3>) == 1 && alignof(CString<3>) == 1 && alignof(Long) == 1 &&
-              alignof(Date) == 1 && alignof(Time) == 1 && alignof(Memo<3>) == 1);
+static_assert(alignof(String<3>) == 1 && alignof(CString<3>) == 1 && alignof(Long) == 1 && alignof(Date) == 1 &&
+              alignof(Time) == 1 && alignof(Memo<3>) == 1);
 
 }  // namespace pf

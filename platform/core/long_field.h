@@ -10,7 +10,10 @@ struct Long {
   unsigned char b[4];
   Long() { std::memset(b, 0, 4); }
   Long(std::int32_t v) { set(v); }  // NOLINT(google-explicit-constructor)
-  Long& operator=(std::int32_t v) { set(v); return *this; }
+  Long& operator=(std::int32_t v) {
+    set(v);
+    return *this;
+  }
   void set(std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
@@ -21,7 +24,10 @@ struct Long {
     return static_cast<std::int32_t>(u);
   }
   operator std::int32_t() const { return get(); }  // NOLINT(google-explicit-constructor)
-  Long& operator+=(std::int32_t d) { set(get() + d); return *this; }
+  Long& operator+=(std::int32_t d) {
+    set(get() + d);
+    return *this;
+  }
 };
 
 }  // namespace pf

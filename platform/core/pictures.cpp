@@ -79,7 +79,7 @@ std::string formatTime(std::int64_t t, const Picture& p) {
 std::string formatPattern(std::int64_t v, const Picture& p) {
   if (p.blankWhenZero && v == 0) return {};
   std::string digits = magnitude(v);
-  std::string out;  // built right to left
+  std::string out;                   // built right to left
   std::size_t next = digits.size();  // digits[next - 1] is the next to place
   std::size_t firstPos = std::string::npos;
   for (std::size_t i = p.pattern.size(); i-- > 0;) {
@@ -231,9 +231,12 @@ std::optional<Value> readPattern(std::string_view text, const Picture& p) {
   std::string digits;
   bool negative = false;
   for (char c : s) {
-    if (isDigit(c)) digits.push_back(c);
-    else if (c == '-' && digits.empty()) negative = true;
-    else if (c != ' ' && p.pattern.find(c) == std::string::npos) return std::nullopt;
+    if (isDigit(c))
+      digits.push_back(c);
+    else if (c == '-' && digits.empty())
+      negative = true;
+    else if (c != ' ' && p.pattern.find(c) == std::string::npos)
+      return std::nullopt;
   }
   if (digits.size() > 18) return std::nullopt;
   std::int64_t n = digits.empty() ? 0 : std::stoll(digits);
@@ -288,8 +291,7 @@ Picture parsePicture(std::string_view s) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return p;
 }
@@ -299,8 +301,8 @@ int fieldTextWidth(FieldType type, std::size_t size) {
     case FieldType::String:
     case FieldType::Memo: return static_cast<int>(size);
     case FieldType::CString: return size > 0 ? static_cast<int>(size - 1) : 0;
-    case FieldType::Byte: return 3;    // 255
-    default: return 14;                // -2,147,483,648
+    case FieldType::Byte: return 3;  // 255
+    default: return 14;              // -2,147,483,648
   }
 }
 

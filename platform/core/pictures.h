@@ -25,11 +25,11 @@ namespace pf {
 struct Picture {
   enum class Kind { None, String, Number, Date, Time, Pattern };
   Kind kind = Kind::None;
-  int width = 0;               // String, Number: characters; 0 means as wide as the value
-  int style = 0;               // Date, Time
-  bool zeroFill = false;       // Number: leading zeros; Date, Time: two-digit parts
+  int width = 0;          // String, Number: characters; 0 means as wide as the value
+  int style = 0;          // Date, Time
+  bool zeroFill = false;  // Number: leading zeros; Date, Time: two-digit parts
   bool blankWhenZero = false;
-  std::string pattern;         // Pattern: the text between the two p's
+  std::string pattern;  // Pattern: the text between the two p's
 };
 
 // No field is wider than a memo's 65,520 bytes; a picture asking for more is read as that

@@ -18,9 +18,18 @@ struct String {
   String() { clear(); }
   String(std::string_view s) { assign(s); }  // NOLINT(google-explicit-constructor)
   String(const char* s) { assign(s); }       // NOLINT(google-explicit-constructor)
-  String& operator=(std::string_view s) { assign(s); return *this; }
-  String& operator=(const std::string& s) { assign(s); return *this; }
-  String& operator=(const char* s) { assign(s); return *this; }
+  String& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  String& operator=(const std::string& s) {
+    assign(s);
+    return *this;
+  }
+  String& operator=(const char* s) {
+    assign(s);
+    return *this;
+  }
 
   void assign(std::string_view s) {
     std::size_t n = utf8Fit(s, N);
@@ -47,7 +56,9 @@ struct String {
     return a.view() == s.substr(0, n);
   }
   template <std::size_t M>
-  friend bool operator==(const String& a, const String<M>& c) { return a.view() == c.view(); }
+  friend bool operator==(const String& a, const String<M>& c) {
+    return a.view() == c.view();
+  }
 };
 
 }  // namespace pf

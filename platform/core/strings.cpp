@@ -22,11 +22,21 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
   auto c = static_cast<unsigned char>(s[i]);
   std::size_t n;
   char32_t v;
-  if (c < 0x80) { cp = c; return 1; }
-  if (c >= 0xC2 && c <= 0xDF) { n = 2; v = c & 0x1F; }
-  else if (c >= 0xE0 && c <= 0xEF) { n = 3; v = c & 0x0F; }
-  else if (c >= 0xF0 && c <= 0xF4) { n = 4; v = c & 0x07; }
-  else return 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    v = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    v = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    v = c & 0x07;
+  } else
+    return 0;
   if (i + n > s.size()) return 0;
   for (std::size_t k = 1; k < n; ++k) {
     auto cc = static_cast<unsigned char>(s[i + k]);
@@ -34,15 +44,16 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
     v = (v << 6) | (cc & 0x3F);
   }
   // Reject overlong forms, surrogates and values past U+10FFFF.
-  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-      (v >= 0xD800 && v <= 0xDFFF))
-    return 0;
+  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF)) return 0;
   cp = v;
   return n;
 }
 
 std::size_t encode(char32_t cp, char* out) {
-  if (cp < 0x80) { out[0] = static_cast<char>(cp); return 1; }
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
   if (cp < 0x800) {
     out[0] = static_cast<char>(0xC0 | (cp >> 6));
     out[1] = static_cast<char>(0x80 | (cp & 0x3F));

@@ -8,10 +8,10 @@
 
 namespace pf {
 
-std::string clip(std::string_view s);   // trailing blanks removed
-std::string left(std::string_view s);   // leading blanks removed
-std::string trim(std::string_view s);   // both
-bool isBlank(std::string_view s);       // empty or only blanks
+std::string clip(std::string_view s);  // trailing blanks removed
+std::string left(std::string_view s);  // leading blanks removed
+std::string trim(std::string_view s);  // both
+bool isBlank(std::string_view s);      // empty or only blanks
 
 // Letter case of every letter the C.UTF-8 locale knows (Latin, Greek, Cyrillic, ...);
 // bytes that are not valid UTF-8 pass through unchanged.

@@ -59,13 +59,10 @@ Value fieldValue(const FieldDesc& field, const void* buffer) {
       return std::string(c, n);
     }
     case FieldType::CString:
-    case FieldType::Memo:
-      return std::string(c, strnlen(c, field.size));
-    case FieldType::Byte:
-      return static_cast<std::int64_t>(p[0]);
+    case FieldType::Memo: return std::string(c, strnlen(c, field.size));
+    case FieldType::Byte: return static_cast<std::int64_t>(p[0]);
     case FieldType::Long:
-    case FieldType::Time:
-      return static_cast<std::int64_t>(readInt32(p));
+    case FieldType::Time: return static_cast<std::int64_t>(readInt32(p));
     case FieldType::Date: {
       Date d;
       std::memcpy(d.b, p, 4);
@@ -96,18 +93,14 @@ void setFieldValue(const FieldDesc& field, void* buffer, const Value& value) {
       std::memset(c + n, 0, field.size - n);
       return;
     }
-    case FieldType::Byte:
-      p[0] = static_cast<unsigned char>(value.number());
-      return;
+    case FieldType::Byte: p[0] = static_cast<unsigned char>(value.number()); return;
     case FieldType::Long:
-    case FieldType::Time:
-      writeInt32(p, wrap32(value.number()));
-      return;
+    case FieldType::Time: writeInt32(p, wrap32(value.number())); return;
     case FieldType::Date: {
       std::int64_t n = value.number();
       Date d;
       d.set(n > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                           : static_cast<std::int32_t>(n));
+                                                         : static_cast<std::int32_t>(n));
       std::memcpy(p, d.b, 4);
       return;
     }

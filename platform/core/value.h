@@ -15,10 +15,10 @@ class Value {
  public:
   Value() : v_(std::int64_t{0}) {}
   template <std::integral T>
-  Value(T n) : v_(static_cast<std::int64_t>(n)) {}  // NOLINT(google-explicit-constructor)
-  Value(std::string s) : v_(std::move(s)) {}       // NOLINT(google-explicit-constructor)
+  Value(T n) : v_(static_cast<std::int64_t>(n)) {}   // NOLINT(google-explicit-constructor)
+  Value(std::string s) : v_(std::move(s)) {}         // NOLINT(google-explicit-constructor)
   Value(std::string_view s) : v_(std::string(s)) {}  // NOLINT(google-explicit-constructor)
-  Value(const char* s) : v_(std::string(s)) {}     // NOLINT(google-explicit-constructor)
+  Value(const char* s) : v_(std::string(s)) {}       // NOLINT(google-explicit-constructor)
 
   bool isNumber() const { return std::holds_alternative<std::int64_t>(v_); }
   bool isText() const { return !isNumber(); }

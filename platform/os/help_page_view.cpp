@@ -9,8 +9,7 @@
 namespace pf {
 
 QVariant HelpPageView::loadResource(int type, const QUrl& name) {
-  if (type == QTextDocument::HtmlResource && name.scheme() == "help")
-    return qt::qs(helpPageHtml(file, pageOf(name)));
+  if (type == QTextDocument::HtmlResource && name.scheme() == "help") return qt::qs(helpPageHtml(file, pageOf(name)));
   return QTextBrowser::loadResource(type, name);
 }
 

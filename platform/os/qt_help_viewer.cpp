@@ -38,4 +38,3 @@ void closeQtHelpViewer() {
 QWidget* qtHelpWindow() { return viewer ? viewer->window() : nullptr; }
 
 }  // namespace pf
-

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -31,13 +31,14 @@ bool ownFile(int fd) {
 
 // The open file is still the one the name gives: a holder that gave the lock up removed it.
 bool sameFile(int fd, const std::string& path) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Only this user's programs are answered, and only their answers believed.
 bool peerIsUser(qintptr fd) {
-  ucred peer {};
+  ucred peer{};
   socklen_t size = sizeof peer;
   return fd >= 0 && ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
          peer.uid == ::geteuid();

@@ -22,10 +22,8 @@ void ReportPreviewer::showCount(Window& w, const PageSource& pages) {
   int n = std::max(1, pages.count());
   w.setText(w.feq("?PREVIEW:PAGECOUNT"), "of " + std::to_string(pages.count()) + (building_ ? "..." : ""));
   bool first = page_ <= 1, last = page_ + across_ * down_ > n;
-  for (const char* c : {"?PREVIEW:PREVBUTTON", "?PREVIEW:PREVPAGE"})
-    first ? w.disable(w.feq(c)) : w.enable(w.feq(c));
-  for (const char* c : {"?PREVIEW:NEXTBUTTON", "?PREVIEW:NEXTPAGE"})
-    last ? w.disable(w.feq(c)) : w.enable(w.feq(c));
+  for (const char* c : {"?PREVIEW:PREVBUTTON", "?PREVIEW:PREVPAGE"}) first ? w.disable(w.feq(c)) : w.enable(w.feq(c));
+  for (const char* c : {"?PREVIEW:NEXTBUTTON", "?PREVIEW:NEXTPAGE"}) last ? w.disable(w.feq(c)) : w.enable(w.feq(c));
 }
 
 void ReportPreviewer::show(Window& w, const PageSource& pages) {
@@ -52,8 +50,8 @@ bool ReportPreviewer::askPages(const PageSource& pages) {
       d.update();
       std::vector<int> list = parsePageRange(d.text(d.feq("?PAGES")), n);
       if (list.empty()) {
-        message("Give pages between 1 and " + std::to_string(n) + ", for example 1-3,5.",
-                "Pages to Print", Icon::Exclamation);
+        message("Give pages between 1 and " + std::to_string(n) + ", for example 1-3,5.", "Pages to Print",
+                Icon::Exclamation);
         d.select(d.feq("?PAGES"));
         continue;
       }
@@ -67,9 +65,8 @@ bool ReportPreviewer::askPages(const PageSource& pages) {
   return chosen;
 }
 
-bool ReportPreviewer::PreviewDisplay(const PageSource& doc, int zoom, int page, int down,
-                                     int across, const std::function<bool()>& more,
-                                     const std::function<bool()>& printNow) {
+bool ReportPreviewer::PreviewDisplay(const PageSource& doc, int zoom, int page, int down, int across,
+                                     const std::function<bool()>& more, const std::function<bool()>& printNow) {
   page_ = page;
   zoom_ = zoom;
   down_ = std::clamp(down, 1, 4);
@@ -111,8 +108,7 @@ bool ReportPreviewer::PreviewDisplay(const PageSource& doc, int zoom, int page, 
     int e = w.event();
     int f = w.field();
     auto is = [&](const char* name) { return f == w.feq(name); };
-    if (e == EVENT::OpenWindow || e == EVENT::Sized || e == EVENT::Maximized ||
-        e == EVENT::Restored) {
+    if (e == EVENT::OpenWindow || e == EVENT::Sized || e == EVENT::Maximized || e == EVENT::Restored) {
       fitArea();
       show(w, doc);
       if (unpainted_) w.setTimer(1);

@@ -21,8 +21,8 @@ class Window;
 
 class ReportPreviewer {
  public:
-  std::uint8_t ALLOWUSERZOOM = 0;   // the zoom list may take a typed value
-  std::uint8_t MAXIMIZE = 0;        // opens maximised (after its placement is restored)
+  std::uint8_t ALLOWUSERZOOM = 0;  // the zoom list may take a typed value
+  std::uint8_t MAXIMIZE = 0;       // opens maximised (after its placement is restored)
 
   // How the preview window keeps its placement (set by PreviewSetIniManager).
   std::function<void(Window&)> restorePlacement;
@@ -35,9 +35,8 @@ class ReportPreviewer {
   // With `print`, the pages are printed while the preview is still open: it is called
   // with PAGESTOPRINT set and says whether the preview is done (printed, or the user
   // stopped the printing); otherwise the preview stays open for the user to go on.
-  bool PreviewDisplay(const PageSource& pages, int zoom = 100, int page = 1, int down = 1,
-                      int across = 1, const std::function<bool()>& more = {},
-                      const std::function<bool()>& print = {});
+  bool PreviewDisplay(const PageSource& pages, int zoom = 100, int page = 1, int down = 1, int across = 1,
+                      const std::function<bool()>& more = {}, const std::function<bool()>& print = {});
   std::vector<int> PAGESTOPRINT;
 
   // What the preview showed last (1-based first page, layout and zoom).
@@ -52,7 +51,7 @@ class ReportPreviewer {
   bool askPages(const PageSource& pages);
   int page_ = 1, zoom_ = 100, across_ = 1, down_ = 1;
   bool building_ = false;
-  bool unpainted_ = false;   // shown before the view made the page area
+  bool unpainted_ = false;  // shown before the view made the page area
 };
 
 }  // namespace pf

@@ -64,8 +64,7 @@ bool drawAll(PageWriter& writer, const PageSource& source, const std::vector<int
           continue;
         }
         const auto sliceStart = std::chrono::steady_clock::now();
-        while (next < pages.size() && (next == 0 || std::chrono::steady_clock::now() - sliceStart < kSlice))
-          drawNext();
+        while (next < pages.size() && (next == 0 || std::chrono::steady_clock::now() - sliceStart < kSlice)) drawNext();
         auto now = static_cast<std::uint8_t>(next * 100 / pages.size());
         if (now != percent) {
           percent = now;
@@ -123,7 +122,7 @@ PrintResult printPages(const PageSource& source, const std::vector<int>& pages) 
   int rc = 0;
   if (!choice.file.empty()) {
     job.output = choice.file;
-    job.copies = 1;   // a PDF is one file, whatever the copies
+    job.copies = 1;  // a PDF is one file, whatever the copies
     if (output) {
       recorded = false;
       rc = pdf(*output, source, choice.file, list);
@@ -133,8 +132,7 @@ PrintResult printPages(const PageSource& source, const std::vector<int>& pages) 
     std::vector<std::string> offered = desktopPrinters();
     if (offered.empty()) return PrintResult::NoPrinter;
     job.printer = choice.printer.empty() ? offered.front() : choice.printer;
-    if (std::find(offered.begin(), offered.end(), job.printer) == offered.end())
-      return PrintResult::PrinterMissing;
+    if (std::find(offered.begin(), offered.end(), job.printer) == offered.end()) return PrintResult::PrinterMissing;
     if (output && viewObserver()) {
       recorded = false;
       rc = print(output->startPrinter(source, job.printer, choice.copies), source, list);
@@ -151,8 +149,7 @@ PrintResult printPages(const PageSource& source, const std::vector<int>& pages) 
 PrintResult printPagesAsking(const PageSource& source, const std::vector<int>& pages) {
   while (true) {
     PrintResult rc = printPages(source, pages);
-    if (rc == PrintResult::Printed || rc == PrintResult::Cancelled || rc == PrintResult::NothingToPrint)
-      return rc;
+    if (rc == PrintResult::Printed || rc == PrintResult::Cancelled || rc == PrintResult::NothingToPrint) return rc;
     int answer = message(printFailureText(rc, printerChoice()) +
                              "||Choose Print Setup to pick a printer or to print to a PDF file.",
                          "Print", Icon::Exclamation, "Print &Setup...|&Cancel", 1);

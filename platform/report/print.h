@@ -14,22 +14,22 @@
 namespace pf {
 
 struct PrintJob {
-  std::string name;          // "QZKB Report"
-  std::vector<int> pages;    // 1-based, in print order
-  std::string output;        // the PDF file it went into; empty for a printer
-  std::string printer;       // the printer it went to; empty for a PDF file
+  std::string name;        // "QZKB Report"
+  std::vector<int> pages;  // 1-based, in print order
+  std::string output;      // the PDF file it went into; empty for a printer
+  std::string printer;     // the printer it went to; empty for a PDF file
   int copies = 1;
-  ReportDocument printed;    // the pages sent, in print order, when only recorded
+  ReportDocument printed;  // the pages sent, in print order, when only recorded
 };
 
 enum class PrintResult {
   Printed,
-  Cancelled,        // the user stopped it: no job, a PDF begun is removed
-  NothingToPrint,   // no page chosen
-  NoPrinter,        // the desktop has no printer
-  PrinterMissing,   // the printer chosen is no longer there
-  PrinterFailed,    // the printer would not take the job
-  FileFailed,       // the PDF file could not be written
+  Cancelled,       // the user stopped it: no job, a PDF begun is removed
+  NothingToPrint,  // no page chosen
+  NoPrinter,       // the desktop has no printer
+  PrinterMissing,  // the printer chosen is no longer there
+  PrinterFailed,   // the printer would not take the job
+  FileFailed,      // the PDF file could not be written
 };
 
 // Sends the pages (1-based; empty: every page) where printerChoice() says. Only Printed

@@ -62,8 +62,8 @@ ReportControl& add(ReportBand& band, ReportControl c) {
 }
 }  // namespace
 
-ReportControl& Report::text(ReportBand& band, const std::string& name, const std::string& text,
-                            double x, double y, double w, double h, Align align) {
+ReportControl& Report::text(ReportBand& band, const std::string& name, const std::string& text, double x, double y,
+                            double w, double h, Align align) {
   ReportControl c;
   c.kind = ReportControl::Kind::Text;
   c.name = name;
@@ -72,8 +72,8 @@ ReportControl& Report::text(ReportBand& band, const std::string& name, const std
   return add(band, std::move(c));
 }
 
-ReportControl& Report::field(ReportBand& band, const std::string& name, const Binding& use,
-                             double x, double y, double w, double h, Align align) {
+ReportControl& Report::field(ReportBand& band, const std::string& name, const Binding& use, double x, double y,
+                             double w, double h, Align align) {
   ReportControl c;
   c.kind = ReportControl::Kind::Field;
   c.name = name;
@@ -82,8 +82,7 @@ ReportControl& Report::field(ReportBand& band, const std::string& name, const Bi
   return add(band, std::move(c));
 }
 
-ReportControl& Report::line(ReportBand& band, const std::string& name, double x, double y,
-                            double w, double h) {
+ReportControl& Report::line(ReportBand& band, const std::string& name, double x, double y, double w, double h) {
   ReportControl c;
   c.kind = ReportControl::Kind::Line;
   c.name = name;
@@ -91,9 +90,8 @@ ReportControl& Report::line(ReportBand& band, const std::string& name, double x,
   return add(band, std::move(c));
 }
 
-ReportControl& Report::pageNumber(ReportBand& band, const std::string& name,
-                                  const std::string& picture, double x, double y, double w,
-                                  double h, Align align) {
+ReportControl& Report::pageNumber(ReportBand& band, const std::string& name, const std::string& picture, double x,
+                                  double y, double w, double h, Align align) {
   ReportControl c;
   c.kind = ReportControl::Kind::PageNumber;
   c.name = name;
@@ -159,8 +157,8 @@ void Report::startPage() {
 }
 
 void Report::layBand(std::uint16_t index, double originX, double originY) {
-  placed_.push_back({static_cast<std::uint32_t>(texts_.size()), index, static_cast<float>(originX),
-                     static_cast<float>(originY)});
+  placed_.push_back(
+      {static_cast<std::uint32_t>(texts_.size()), index, static_cast<float>(originX), static_cast<float>(originY)});
   for (const ReportControl& c : band(index).controls)
     if (c.kind == ReportControl::Kind::Field) {
       texts_ += reportFieldText(c.use);
@@ -194,9 +192,7 @@ void Report::buildBand(const Placed& placed, int pageNumber, ReportPage& page) c
   }
 }
 
-int Report::pageCount() const {
-  return static_cast<int>(pageStarts_.size()) - (pageOpen_ ? 1 : 0);
-}
+int Report::pageCount() const { return static_cast<int>(pageStarts_.size()) - (pageOpen_ ? 1 : 0); }
 
 ReportPage Report::page(int index) const {
   ReportPage out;
@@ -208,8 +204,7 @@ ReportPage Report::page(int index) const {
 }
 
 PageSource Report::pages() const {
-  return {jobName_, docWidth_, docHeight_, [this] { return pageCount(); },
-          [this](int i) { return page(i); }};
+  return {jobName_, docWidth_, docHeight_, [this] { return pageCount(); }, [this](int i) { return page(i); }};
 }
 
 ReportDocument Report::document() const {

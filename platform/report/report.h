@@ -25,20 +25,20 @@ enum class Align { Left, Center, Right };
 
 struct ReportFont {
   std::string name = "MS Sans Serif";
-  int size = 8;               // points
+  int size = 8;  // points
   bool bold = false;
   bool underline = false;
-  std::int32_t color = 0;     // 0x00BBGGRR
+  std::int32_t color = 0;  // 0x00BBGGRR
 };
 
 // One thing drawn on a page; positions and sizes in millimetres from the page's corner.
 struct PageItem {
   enum class Kind { Text, Line } kind = Kind::Text;
-  double x = 0, y = 0, w = 0, h = 0;   // a line runs from (x, y) to (x + w, y + h)
+  double x = 0, y = 0, w = 0, h = 0;  // a line runs from (x, y) to (x + w, y + h)
   std::string text;
   ReportFont font;
   Align align = Align::Left;
-  std::string control;        // the control it came from ("?WEB:DESCRIPTION")
+  std::string control;  // the control it came from ("?WEB:DESCRIPTION")
 };
 
 struct ReportPage {
@@ -49,7 +49,7 @@ struct ReportPage {
 };
 
 struct ReportDocument {
-  std::string name;           // the print job
+  std::string name;  // the print job
   double width = 210, height = 297;
   std::vector<ReportPage> pages;
 };
@@ -70,18 +70,30 @@ struct ReportControl {
   double x = 0, y = 0, w = 0, h = 0;
   Align align = Align::Left;
   ReportFont font;
-  std::string text;           // Text: the text; PageNumber: the picture ("pPage <<#p")
-  Binding use;                // Field: the variable, shown through use.picture
+  std::string text;  // Text: the text; PageNumber: the picture ("pPage <<#p")
+  Binding use;       // Field: the variable, shown through use.picture
 
-  ReportControl& bold() { font.bold = true; return *this; }
-  ReportControl& underline() { font.underline = true; return *this; }
-  ReportControl& color(std::int32_t c) { font.color = c; return *this; }
-  ReportControl& withFont(const ReportFont& f) { font = f; return *this; }
+  ReportControl& bold() {
+    font.bold = true;
+    return *this;
+  }
+  ReportControl& underline() {
+    font.underline = true;
+    return *this;
+  }
+  ReportControl& color(std::int32_t c) {
+    font.color = c;
+    return *this;
+  }
+  ReportControl& withFont(const ReportFont& f) {
+    font = f;
+    return *this;
+  }
 };
 
 struct ReportBand {
   std::string name;
-  double x = 0, y = 0, w = 0, h = 0;   // header and footer: on the page; detail: size only
+  double x = 0, y = 0, w = 0, h = 0;  // header and footer: on the page; detail: size only
   ReportFont font;
   std::vector<ReportControl> controls;
 };
@@ -99,14 +111,13 @@ class Report {
   ReportBand& detail(const std::string& name, double w, double h, const ReportFont& font = {});
 
   // Controls take the band's font.
-  ReportControl& text(ReportBand& band, const std::string& name, const std::string& text,
-                      double x, double y, double w, double h, Align align = Align::Left);
-  ReportControl& field(ReportBand& band, const std::string& name, const Binding& use,
-                       double x, double y, double w, double h, Align align = Align::Left);
-  ReportControl& line(ReportBand& band, const std::string& name, double x, double y, double w,
-                      double h);
-  ReportControl& pageNumber(ReportBand& band, const std::string& name, const std::string& picture,
-                            double x, double y, double w, double h, Align align = Align::Left);
+  ReportControl& text(ReportBand& band, const std::string& name, const std::string& text, double x, double y, double w,
+                      double h, Align align = Align::Left);
+  ReportControl& field(ReportBand& band, const std::string& name, const Binding& use, double x, double y, double w,
+                       double h, Align align = Align::Left);
+  ReportControl& line(ReportBand& band, const std::string& name, double x, double y, double w, double h);
+  ReportControl& pageNumber(ReportBand& band, const std::string& name, const std::string& picture, double x, double y,
+                            double w, double h, Align align = Align::Left);
 
   // A Text control's text ("?REPORTDATESTAMP"). A name the report lacks is a fault of the
   // code (unknownName()); in a release build setText answers false and textOf "".
@@ -152,7 +163,7 @@ class Report {
   bool hasHeader_ = false, hasFooter_ = false;
   std::vector<ReportBand> details_;
   std::vector<Placed> placed_;
-  std::vector<std::uint32_t> pageStarts_;   // the first band of every page, in placed_
+  std::vector<std::uint32_t> pageStarts_;  // the first band of every page, in placed_
   std::string texts_;
   double docWidth_ = 210, docHeight_ = 297;
   bool open_ = false;

@@ -21,12 +21,12 @@ class ReportOutput {
   [[nodiscard]] virtual std::unique_ptr<PageWriter> startPdf(const PageSource& pages, const std::string& path) = 0;
   // A new document on `printer`, with the printer set-up's settings and `copies`; nullptr
   // when the printer would not start it.
-  [[nodiscard]] virtual std::unique_ptr<PageWriter> startPrinter(const PageSource& pages,
-                                                                 const std::string& printer, int copies) = 0;
+  [[nodiscard]] virtual std::unique_ptr<PageWriter> startPrinter(const PageSource& pages, const std::string& printer,
+                                                                 int copies) = 0;
   // Pages from `first` (1-based), `across` by `down` at `zoom` per cent, into the control
   // `area` of the preview window `w`. False while the view has not made that control yet.
-  [[nodiscard]] virtual bool showPages(Window& w, int area, const PageSource& pages, int first, int across,
-                                       int down, int zoom) = 0;
+  [[nodiscard]] virtual bool showPages(Window& w, int area, const PageSource& pages, int first, int across, int down,
+                                       int zoom) = 0;
 };
 
 void setReportOutput(ReportOutput* output);

@@ -25,8 +25,8 @@ HaltHandler& haltSlot() {
 
 }  // namespace
 
-int message(const std::string& text, const std::string& caption, Icon icon,
-            const std::string& buttons, int defaultButton) {
+int message(const std::string& text, const std::string& caption, Icon icon, const std::string& buttons,
+            int defaultButton) {
   MessageRequest r;
   r.text = text;
   r.caption = caption;

@@ -10,11 +10,11 @@ namespace pf {
 enum class Icon { None, Information, Exclamation, Question, Hand, RedCross, Asterisk };
 
 struct MessageRequest {
-  std::string text;      // "|" breaks the line, "||" leaves an empty line
-  std::string caption;   // empty: the program's default caption
+  std::string text;     // "|" breaks the line, "||" leaves an empty line
+  std::string caption;  // empty: the program's default caption
   Icon icon = Icon::None;
-  std::string buttons;   // "&Remove|&Cancel"; empty: a single OK button
-  int defaultButton = 1; // 1-based
+  std::string buttons;    // "&Remove|&Cancel"; empty: a single OK button
+  int defaultButton = 1;  // 1-based
 };
 
 // Shows a modal box on the calling program thread and returns the 1-based answer.

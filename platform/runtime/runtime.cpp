@@ -49,7 +49,7 @@ struct Thread {
   ctxlib::fiber fiber;  // the suspended thread, resumed by the scheduler
   ctxlib::fiber back;   // inside the thread: the way back to the scheduler
   bool queued = false;
-  bool deferred = false;   // waits for the next turn of the event loop
+  bool deferred = false;  // waits for the next turn of the event loop
   bool exitDone = false;
   bool entered = false;    // its fiber has begun to run
   bool cancelled = false;  // ended before it began: it runs nothing
@@ -166,8 +166,7 @@ ctxlib::fiber threadEntry(Thread* t, ctxlib::fiber&& back) {
       if (t->proc) t->proc();
     });
     // Told outside any catch block: the handler may wait for the user.
-    if (failure && S().failureHandler && !S().ending)
-      runGuarded(t->number, [&] { S().failureHandler(failure); });
+    if (failure && S().failureHandler && !S().ending) runGuarded(t->number, [&] { S().failureHandler(failure); });
     failure = nullptr;
     finishThread(*t);
   } catch (const ctxlib::detail::forced_unwind&) {
@@ -221,9 +220,7 @@ void unwind(Thread& t) {
   if (t.entered) {
     void* fake = nullptr;
     detail::leaveStack(&fake, t.stack);
-    {
-      ctxlib::fiber f = std::move(t.fiber);
-    }
+    { ctxlib::fiber f = std::move(t.fiber); }
     detail::arriveOnStack(fake, nullptr);
   } else {
     // A fiber that never ran would be unwound in code that cannot tell the sanitizer of its

@@ -13,11 +13,11 @@
 namespace pf {
 
 struct Event {
-  int code = 0;          // EVENT:...
-  int control = 0;       // 0 for a window event
-  int fromThread = 0;    // poster's thread
-  std::int64_t param = 0;  // key code, notify code, answer number, ...
-  std::string text;      // free payload (clipboard text, file name, ...)
+  int code = 0;               // EVENT:...
+  int control = 0;            // 0 for a window event
+  int fromThread = 0;         // poster's thread
+  std::int64_t param = 0;     // key code, notify code, answer number, ...
+  std::string text;           // free payload (clipboard text, file name, ...)
   std::uintptr_t window = 0;  // target window id; 0 = the thread's top window
 };
 
@@ -106,8 +106,8 @@ void quitEventLoop();
 bool inProgramThread();
 
 // Clock: real, or a fake one that tests advance.
-std::int32_t today();         // day number
-std::int32_t clockTime();     // hundredths of a second since midnight, plus one
+std::int32_t today();      // day number
+std::int32_t clockTime();  // hundredths of a second since midnight, plus one
 void useFakeClock(std::int32_t day, std::int32_t time);
 void advanceFakeClock(std::int32_t hundredths);
 bool fakeClock();

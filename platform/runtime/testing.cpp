@@ -9,8 +9,7 @@ void resetRuntime() {
   detail::resetClock();
 }
 
-MessageRecorder::MessageRecorder()
-    : previousMessage_(messageHandler()), previousHalt_(haltHandler()) {
+MessageRecorder::MessageRecorder() : previousMessage_(messageHandler()), previousHalt_(haltHandler()) {
   setMessageHandler([this](const MessageRequest& r) {
     messages_.push_back(r);
     if (answers_.empty()) return r.defaultButton;

@@ -28,7 +28,11 @@ class MessageRecorder {
   const std::vector<std::string>& halts() const { return halts_; }
   // The text of the last box, or empty when none was shown.
   std::string lastText() const { return messages_.empty() ? std::string() : messages_.back().text; }
-  void clear() { messages_.clear(); halts_.clear(); answers_.clear(); }
+  void clear() {
+    messages_.clear();
+    halts_.clear();
+    answers_.clear();
+  }
 
  private:
   std::vector<MessageRequest> messages_;

@@ -16,11 +16,11 @@ namespace pf {
 class ThreadContext {
  public:
   int number = 0;
-  int stackSize = 0;          // as the starter asked; kept for the record
+  int stackSize = 0;  // as the starter asked; kept for the record
   std::string parameter;
   ErrorStatus errorStatus;
-  std::uint8_t request = 0;   // GLO:Request
-  std::uint8_t response = 0;  // GLO:Response
+  std::uint8_t request = 0;     // GLO:Request
+  std::uint8_t response = 0;    // GLO:Response
   std::int32_t vcrRequest = 0;  // GLO:VCRRequest
 
   // A per-thread object of type T, default-constructed on first use.
@@ -37,13 +37,20 @@ class ThreadContext {
     return static_cast<Holder<T>*>(it->second.get())->value;
   }
   template <class T>
-  bool hasLocal() const { return slots_.count(std::type_index(typeid(T))) != 0; }
+  bool hasLocal() const {
+    return slots_.count(std::type_index(typeid(T))) != 0;
+  }
   // Destroys the slots, newest first.
   void releaseLocals();
 
  private:
-  struct HolderBase { virtual ~HolderBase() = default; };
-  template <class T> struct Holder : HolderBase { T value{}; };
+  struct HolderBase {
+    virtual ~HolderBase() = default;
+  };
+  template <class T>
+  struct Holder : HolderBase {
+    T value{};
+  };
   std::unordered_map<std::type_index, std::shared_ptr<HolderBase>> slots_;
   std::vector<std::type_index> order_;
 };

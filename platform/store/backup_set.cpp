@@ -15,15 +15,17 @@
 #include "platform/core/errors.h"
 #include "platform/core/strings.h"
 #include "platform/store/connection.h"
-#include "platform/store/file_driver.h"
 #include "platform/store/file.h"
+#include "platform/store/file_driver.h"
 
 namespace pf {
 namespace {
 
 Err status(const std::string& file, Err code, const std::string& detail = {}) {
-  if (code == Err::None) clearError();
-  else setError(code, file, detail);
+  if (code == Err::None)
+    clearError();
+  else
+    setError(code, file, detail);
   return code;
 }
 

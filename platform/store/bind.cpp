@@ -7,9 +7,7 @@ namespace pf {
 
 BindTable& currentBindTable() { return ctx().local<BindTable>(); }
 
-void bind(const std::string& name, const BoundValue& value) {
-  currentBindTable().names[upper(trim(name))] = value;
-}
+void bind(const std::string& name, const BoundValue& value) { currentBindTable().names[upper(trim(name))] = value; }
 
 void unbind(const std::string& name) { currentBindTable().names.erase(upper(trim(name))); }
 

@@ -11,8 +11,8 @@ namespace pf {
 
 struct BoundValue {
   FieldType type = FieldType::String;
-  void* address = nullptr;   // the variable or field itself
-  std::size_t size = 0;      // bytes
+  void* address = nullptr;  // the variable or field itself
+  std::size_t size = 0;     // bytes
 };
 
 // Names are matched without regard to letter case. A later bind of the same name

@@ -27,9 +27,9 @@ constexpr std::size_t kMaxDerived = 16;
 
 struct DerivedKeys {
   std::mutex m;
-  std::map<std::string, Secret> raw;   // digest of passphrase, rounds and salt -> "x'...'"
-  std::atomic<int> state{0};           // 1 proven, -1 SQLCipher stretches differently
-  std::atomic<int> skew{0};            // tests' rounds added to the stretch
+  std::map<std::string, Secret> raw;  // digest of passphrase, rounds and salt -> "x'...'"
+  std::atomic<int> state{0};          // 1 proven, -1 SQLCipher stretches differently
+  std::atomic<int> skew{0};           // tests' rounds added to the stretch
 };
 
 void (*stretchProbe_)() = nullptr;

@@ -21,9 +21,9 @@ struct SqlFilter {
 };
 
 struct CursorSpec {
-  const KeyDesc* key = nullptr;      // nullptr: record order
+  const KeyDesc* key = nullptr;  // nullptr: record order
   bool reverse = false;
-  const SqlFilter* filter = nullptr; // kept by the caller
+  const SqlFilter* filter = nullptr;  // kept by the caller
   // A walk: from its start it reads each record once, however writers move records in
   // its order meanwhile (one moved behind it comes after the end of the order).
   bool eachOnce = false;
@@ -35,9 +35,9 @@ class Cursor {
  public:
   virtual ~Cursor() = default;
   virtual void setStart() = 0;
-  virtual void setFromBuffer() = 0;       // at the buffer's key value (not below it)
+  virtual void setFromBuffer() = 0;  // at the buffer's key value (not below it)
   virtual void setAt(const Position& pos) = 0;
-  virtual Err next() = 0;                 // None, Err::RecordNotAvailable at the end, or a read error
+  virtual Err next() = 0;  // None, Err::RecordNotAvailable at the end, or a read error
   virtual Err previous() = 0;
   virtual Position position() const = 0;  // of the record last read
   // Reads the record last read again when the file may have changed since it was read;

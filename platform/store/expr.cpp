@@ -150,7 +150,12 @@ ExprValue eval(const ExprNode& n, const char* buf, bool frozen) {
     case Op::Div: return num(divide(evalNum(arg(0), buf, frozen), evalNum(arg(1), buf, frozen)));
     case Op::Mod: return num(modulo(evalNum(arg(0), buf, frozen), evalNum(arg(1), buf, frozen)));
     case Op::Cat: return txt(evalText(arg(0), buf, frozen) + evalText(arg(1), buf, frozen));
-    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge: {
       ExprValue a = eval(arg(0), buf, frozen), b = eval(arg(1), buf, frozen);
       int c;
       if (a.isText && b.isText) {
@@ -159,8 +164,12 @@ ExprValue eval(const ExprNode& n, const char* buf, bool frozen) {
         double x = a.toNumber(), y = b.toNumber();
         c = x < y ? -1 : x > y ? 1 : 0;
       }
-      bool r = n.op == Op::Eq ? c == 0 : n.op == Op::Ne ? c != 0 : n.op == Op::Lt ? c < 0
-             : n.op == Op::Gt ? c > 0 : n.op == Op::Le ? c <= 0 : c >= 0;
+      bool r = n.op == Op::Eq   ? c == 0
+               : n.op == Op::Ne ? c != 0
+               : n.op == Op::Lt ? c < 0
+               : n.op == Op::Gt ? c > 0
+               : n.op == Op::Le ? c <= 0
+                                : c >= 0;
       return num(r ? 1 : 0);
     }
     case Op::And: return num(eval(arg(0), buf, frozen).truth() && eval(arg(1), buf, frozen).truth() ? 1 : 0);
@@ -190,8 +199,7 @@ ExprValue eval(const ExprNode& n, const char* buf, bool frozen) {
 
 Expression::~Expression() = default;
 
-std::unique_ptr<Expression> Expression::compile(const std::string& text, const FileDesc* file,
-                                                std::string* error) {
+std::unique_ptr<Expression> Expression::compile(const std::string& text, const FileDesc* file, std::string* error) {
   ExprParser p(text, file);
   auto root = p.parseAll();
   if (!root) {
@@ -276,10 +284,12 @@ void fnSub(sqlite3_context* c, int n, sqlite3_value** v) {
   resultText(c, subText(argText(v[0]), argNum(v[1]), n > 2 ? argNum(v[2]) : 1e9));
 }
 void fnInstring(sqlite3_context* c, int n, sqlite3_value** v) {
-  sqlite3_result_double(c, instringOf(argText(v[0]), argText(v[1]), n > 2 ? argNum(v[2]) : 1,
-                                      n > 3 ? argNum(v[3]) : 1));
+  sqlite3_result_double(c,
+                        instringOf(argText(v[0]), argText(v[1]), n > 2 ? argNum(v[2]) : 1, n > 3 ? argNum(v[3]) : 1));
 }
-void fnLen(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_int64(c, static_cast<sqlite3_int64>(argText(v[0]).size())); }
+void fnLen(sqlite3_context* c, int, sqlite3_value** v) {
+  sqlite3_result_int64(c, static_cast<sqlite3_int64>(argText(v[0]).size()));
+}
 void fnPad(sqlite3_context* c, int, sqlite3_value** v) {
   std::string s(argText(v[0]));
   auto n = static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(v[1])));
@@ -298,19 +308,23 @@ void fnFold(sqlite3_context* c, int, sqlite3_value** v) { resultText(c, caseFold
 }  // namespace
 
 int registerFilterFunctions(sqlite3* db) {
-  struct Fn { const char* name; int args; void (*f)(sqlite3_context*, int, sqlite3_value**); };
+  struct Fn {
+    const char* name;
+    int args;
+    void (*f)(sqlite3_context*, int, sqlite3_value**);
+  };
   static const Fn kFns[] = {
-      {"qb_cmp", 2, fnCmp},     {"qb_num", 1, fnNum},       {"qb_str", 1, fnStr},
-      {"qb_true", 1, fnTrue},   {"qb_clip", 1, fnClip},     {"qb_left", 1, fnLeft},
-      {"qb_left", 2, fnLeft},   {"qb_upper", 1, fnUpper},   {"qb_lower", 1, fnLower},
-      {"qb_sub", 2, fnSub},     {"qb_sub", 3, fnSub},       {"qb_instring", 2, fnInstring},
+      {"qb_cmp", 2, fnCmp},           {"qb_num", 1, fnNum},           {"qb_str", 1, fnStr},
+      {"qb_true", 1, fnTrue},         {"qb_clip", 1, fnClip},         {"qb_left", 1, fnLeft},
+      {"qb_left", 2, fnLeft},         {"qb_upper", 1, fnUpper},       {"qb_lower", 1, fnLower},
+      {"qb_sub", 2, fnSub},           {"qb_sub", 3, fnSub},           {"qb_instring", 2, fnInstring},
       {"qb_instring", 3, fnInstring}, {"qb_instring", 4, fnInstring}, {"qb_len", 1, fnLen},
-      {"qb_pad", 2, fnPad},     {"qb_div", 2, fnDiv},       {"qb_mod", 2, fnMod},
-      {"qb_cat", 2, fnCat},     {"qb_fold", 1, fnFold},
+      {"qb_pad", 2, fnPad},           {"qb_div", 2, fnDiv},           {"qb_mod", 2, fnMod},
+      {"qb_cat", 2, fnCat},           {"qb_fold", 1, fnFold},
   };
   for (const auto& f : kFns) {
-    int rc = sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                        f.f, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.f, nullptr,
+                                        nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;

@@ -25,9 +25,9 @@ struct ExprValue {
 
   static ExprValue ofText(std::string s) { return ExprValue{true, std::move(s), 0}; }
   static ExprValue ofNumber(double n) { return ExprValue{false, {}, n}; }
-  bool truth() const;             // a number not 0, a text not blank
-  double toNumber() const;        // a text reads its leading number (0 when none)
-  std::string toText() const;     // whole numbers without decimals
+  bool truth() const;          // a number not 0, a text not blank
+  double toNumber() const;     // a text reads its leading number (0 when none)
+  std::string toText() const;  // whole numbers without decimals
 };
 
 // Text comparison: letter case counts and the shorter text is padded with blanks, so
@@ -70,8 +70,7 @@ class Expression {
   // trailing blanks: UPPER(field) = UPPER(text) is then a test of that column, which an
   // index can answer. `used` receives every column the condition reads.
   std::string toSql(const std::vector<std::string>& columns, const std::string& prefix,
-                    const std::vector<std::string>* folds = nullptr,
-                    std::vector<std::string>* used = nullptr) const;
+                    const std::vector<std::string>* folds = nullptr, std::vector<std::string>* used = nullptr) const;
   int paramCount() const;
   ExprValue param(int i) const;
 
@@ -81,7 +80,7 @@ class Expression {
   Expression() = default;
   std::string text_;
   std::unique_ptr<ExprNode> root_;
-  std::vector<ExprNode*> params_;   // literal and bound nodes, in SQL parameter order
+  std::vector<ExprNode*> params_;  // literal and bound nodes, in SQL parameter order
   std::vector<ExprNode*> bound_;
   bool frozen_ = false;
 };

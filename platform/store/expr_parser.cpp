@@ -8,9 +8,7 @@
 namespace pf {
 namespace {
 
-bool textType(FieldType t) {
-  return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo;
-}
+bool textType(FieldType t) { return t == FieldType::String || t == FieldType::CString || t == FieldType::Memo; }
 
 struct FunctionInfo {
   const char* name;
@@ -20,9 +18,8 @@ struct FunctionInfo {
 };
 
 const FunctionInfo kFunctions[] = {
-    {"CLIP", Op::Clip, 1, 1, true},         {"LEFT", Op::Left, 1, 2, true},
-    {"UPPER", Op::Upper, 1, 1, true},       {"LOWER", Op::Lower, 1, 1, true},
-    {"SUB", Op::SubStr, 2, 3, true},        {"INSTRING", Op::Instring, 2, 4, false},
+    {"CLIP", Op::Clip, 1, 1, true},   {"LEFT", Op::Left, 1, 2, true},  {"UPPER", Op::Upper, 1, 1, true},
+    {"LOWER", Op::Lower, 1, 1, true}, {"SUB", Op::SubStr, 2, 3, true}, {"INSTRING", Op::Instring, 2, 4, false},
     {"LEN", Op::Len, 1, 1, false},
 };
 
@@ -61,9 +58,18 @@ void ExprParser::advance() {
     std::string v;
     ++i_;
     for (;;) {
-      if (i_ >= s_.size()) { tok_.kind = Token::Sym; tok_.text = "'"; bad_ = true; return; }
+      if (i_ >= s_.size()) {
+        tok_.kind = Token::Sym;
+        tok_.text = "'";
+        bad_ = true;
+        return;
+      }
       if (s_[i_] == '\'') {
-        if (i_ + 1 < s_.size() && s_[i_ + 1] == '\'') { v += '\''; i_ += 2; continue; }
+        if (i_ + 1 < s_.size() && s_[i_ + 1] == '\'') {
+          v += '\'';
+          i_ += 2;
+          continue;
+        }
         ++i_;
         break;
       }
@@ -103,8 +109,7 @@ void ExprParser::advance() {
 
 bool ExprParser::isWord(const char* w) const { return tok_.kind == Token::Name && upper(tok_.text) == w; }
 
-std::unique_ptr<ExprNode> ExprParser::make(Op op, bool text, std::unique_ptr<ExprNode> a,
-                                           std::unique_ptr<ExprNode> b) {
+std::unique_ptr<ExprNode> ExprParser::make(Op op, bool text, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b) {
   auto n = std::make_unique<ExprNode>();
   n->op = op;
   n->isText = text;
@@ -151,10 +156,12 @@ std::unique_ptr<ExprNode> ExprParser::parseNot() {
 std::unique_ptr<ExprNode> ExprParser::parseCompare() {
   auto a = parseCat();
   if (!a) return nullptr;
-  struct { const char* sym; Op op; } static const kRel[] = {
-      {"=", Op::Eq},  {"&=", Op::Eq}, {"<>", Op::Ne}, {"~=", Op::Ne}, {"<", Op::Lt},
-      {">", Op::Gt},  {"<=", Op::Le}, {"=<", Op::Le}, {">=", Op::Ge}, {"=>", Op::Ge},
-      {"~<", Op::Ge}, {"~>", Op::Le}};
+  struct {
+    const char* sym;
+    Op op;
+  } static const kRel[] = {{"=", Op::Eq},  {"&=", Op::Eq}, {"<>", Op::Ne}, {"~=", Op::Ne},
+                           {"<", Op::Lt},  {">", Op::Gt},  {"<=", Op::Le}, {"=<", Op::Le},
+                           {">=", Op::Ge}, {"=>", Op::Ge}, {"~<", Op::Ge}, {"~>", Op::Le}};
   for (const auto& r : kRel)
     if (isSym(r.sym)) {
       advance();
@@ -277,7 +284,10 @@ std::unique_ptr<ExprNode> ExprParser::parseCall(const std::string& name, std::si
       auto a = parseOr();
       if (!a) return nullptr;
       n->kids.push_back(std::move(a));
-      if (isSym(",")) { advance(); continue; }
+      if (isSym(",")) {
+        advance();
+        continue;
+      }
       break;
     }
   }

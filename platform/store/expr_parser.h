@@ -21,7 +21,7 @@ class ExprParser {
  private:
   struct Token {
     enum Kind { End, Number, String, Name, Sym } kind = End;
-    std::string text;   // symbol, name (as written), string contents
+    std::string text;  // symbol, name (as written), string contents
     double number = 0;
     std::size_t at = 0;
   };
@@ -43,8 +43,7 @@ class ExprParser {
 
   bool isSym(const char* t) const { return tok_.kind == Token::Sym && tok_.text == t; }
   bool isWord(const char* w) const;
-  std::unique_ptr<ExprNode> make(Op op, bool text, std::unique_ptr<ExprNode> a,
-                                 std::unique_ptr<ExprNode> b = nullptr);
+  std::unique_ptr<ExprNode> make(Op op, bool text, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b = nullptr);
 
   std::unique_ptr<ExprNode> parseOr();
   std::unique_ptr<ExprNode> parseAnd();

@@ -47,8 +47,10 @@ int createPrivateFile(const std::string& path) {
 namespace {
 
 Err status(const std::string& file, Err code, const std::string& detail = {}) {
-  if (code == Err::None) clearError();
-  else setError(code, file, detail);
+  if (code == Err::None)
+    clearError();
+  else
+    setError(code, file, detail);
   return code;
 }
 

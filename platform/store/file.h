@@ -15,10 +15,10 @@ namespace pf {
 
 // A record's place: enough to read it again and to restart a sequence there.
 struct Position {
-  std::int64_t row = 0;       // 0 = none
-  std::string key;            // encoded key value (for a key sequence); may be empty
+  std::int64_t row = 0;  // 0 = none
+  std::string key;       // encoded key value (for a key sequence); may be empty
   bool empty() const { return row == 0; }
-  std::string encode() const; // a text form for list rows (VIEWPOSITION)
+  std::string encode() const;  // a text form for list rows (VIEWPOSITION)
   static Position decode(const std::string& s);
 };
 
@@ -42,10 +42,10 @@ class File {
   std::string path() const;
 
   [[nodiscard]] Err open(int mode = OpenMode::ReadWrite | OpenMode::DenyNone);
-  [[nodiscard]] Err create();               // a new, empty file in place of any old one; leaves it closed
+  [[nodiscard]] Err create();  // a new, empty file in place of any old one; leaves it closed
   [[nodiscard]] Err close();
   bool isOpen() const;
-  bool readOnly() const;      // opened without write access
+  bool readOnly() const;  // opened without write access
   int openMode() const;
   // Driver strings: "QUICKSCAN=on", "QUICKSCAN=off", "Recover=10".
   Err send(const std::string& option);
@@ -77,8 +77,8 @@ class File {
   // line driver's record as read (a longer line goes on in the next records).
   std::string line() const;
 
-  [[nodiscard]] Err add();                  // buffer as a new record; becomes the current record
-  [[nodiscard]] Err put();                  // buffer over the current record
+  [[nodiscard]] Err add();  // buffer as a new record; becomes the current record
+  [[nodiscard]] Err put();  // buffer over the current record
   // The buffer over the current record, only while the file still holds that record as
   // `asRead` (the buffer as the record was read, bufferSize bytes): once a write
   // transaction holds the file, the record is read again and compared field by field.
@@ -86,10 +86,10 @@ class File {
   // record as the file now holds it and the answer is Err::FileChanged. Inside a
   // transaction of the caller's that one serves; otherwise the write commits at once.
   [[nodiscard]] Err putIfUnchanged(const std::vector<unsigned char>& asRead, std::vector<unsigned char>& onFile);
-  [[nodiscard]] Err remove();               // deletes the current record (DELETE)
+  [[nodiscard]] Err remove();  // deletes the current record (DELETE)
   // Record count; -1 with the error set when it cannot be counted.
   std::int64_t records();
-  [[nodiscard]] Err build();                // rebuild every key
+  [[nodiscard]] Err build();  // rebuild every key
 
   // Transaction frame (LOGOUT / COMMIT / ROLLBACK) on this file.
   [[nodiscard]] Err logout();

@@ -31,7 +31,10 @@ class FileDriver {
   virtual bool isOpen() const = 0;
   bool readOnly() const { return readOnly_; }
   int openMode() const { return mode_; }
-  virtual Err send(const std::string& option) { (void)option; return Err::None; }
+  virtual Err send(const std::string& option) {
+    (void)option;
+    return Err::None;
+  }
   virtual Err replaceOnClose() { return fail(Err::AccessDenied, "this file is not replaced whole"); }
 
   // nullptr when the driver cannot read in that order.
@@ -45,7 +48,10 @@ class FileDriver {
   virtual Err remove() = 0;
   virtual std::int64_t records() = 0;
   // Records of a sequence passing its SQL filter; -2 when the driver cannot count it.
-  virtual std::int64_t count(const CursorSpec& spec) { (void)spec; return -2; }
+  virtual std::int64_t count(const CursorSpec& spec) {
+    (void)spec;
+    return -2;
+  }
   virtual Err build() { return Err::None; }
   virtual Err logout() { return Err::NoTransaction; }
   virtual Err commit() { return Err::NoTransaction; }
@@ -58,7 +64,10 @@ class FileDriver {
   // an SQL store), and the column holding a text field's copy without letter case (""
   // when it has none).
   virtual std::string sqlTable() const { return {}; }
-  virtual std::string sqlFoldColumn(int field) const { (void)field; return {}; }
+  virtual std::string sqlFoldColumn(int field) const {
+    (void)field;
+    return {};
+  }
   // The indexes that hold a field, as {quoted name, the CREATE INDEX statement}: a change
   // of the field in most records is cheaper with them made again afterwards.
   virtual std::vector<std::pair<std::string, std::string>> sqlIndexesOf(int field) const {

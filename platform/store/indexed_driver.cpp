@@ -123,7 +123,8 @@ void bindValue(sqlite3_stmt* st, int i, const ExprValue& v) {
 
 std::vector<std::pair<std::string, std::string>> IndexedDriver::sqlIndexesOf(int field) const {
   std::vector<std::string> cols;
-  if (field >= 0 && static_cast<std::size_t>(field) < columns_.size()) cols.push_back(columns_[static_cast<std::size_t>(field)]);
+  if (field >= 0 && static_cast<std::size_t>(field) < columns_.size())
+    cols.push_back(columns_[static_cast<std::size_t>(field)]);
   for (const auto& h : hidden_)
     if (h.field == field) cols.push_back(h.column);
   auto holds = [&](const std::vector<std::string>& in) {
@@ -165,7 +166,8 @@ std::vector<KeyVal> IndexedDriver::keyOf(const KeyInfo& k, const char* record) c
 }
 
 Err IndexedDriver::damagedKey(std::int64_t pos) {
-  return fail(Err::KeyFileRebuild, "the key value of record " + std::to_string(pos) + " is not the one its fields make");
+  return fail(Err::KeyFileRebuild,
+              "the key value of record " + std::to_string(pos) + " is not the one its fields make");
 }
 
 void IndexedDriver::fnRead(sqlite3_context* c, int, sqlite3_value** v) { fieldAsRead(c, v, false); }
@@ -192,7 +194,9 @@ void IndexedDriver::fnSeen(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, d->seen_ && d->seen_->has(sqlite3_value_int64(v[0])) ? 1 : 0);
 }
 
-Err IndexedDriver::sqlFail(int rc) { return fail(sqliteError(rc), db_.isOpen() ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc)); }
+Err IndexedDriver::sqlFail(int rc) {
+  return fail(sqliteError(rc), db_.isOpen() ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc));
+}
 
 void IndexedDriver::setTxn(bool open) {
   if (open != txn_) countWriteTransaction(open);
@@ -227,7 +231,8 @@ void IndexedDriver::layout() {
         kc.text = true;
         kc.desc = c.descending;
         std::string name = "_k_" + baseName(f.name);
-        auto it = std::find_if(hidden_.begin(), hidden_.end(), [&](const Hidden& h) { return h.field == c.field && h.fold; });
+        auto it = std::find_if(hidden_.begin(), hidden_.end(),
+                               [&](const Hidden& h) { return h.field == c.field && h.fold; });
         if (it == hidden_.end()) {
           hidden_.push_back({quoteId(unique(name)), c.field, true});
           it = hidden_.end() - 1;
@@ -237,7 +242,8 @@ void IndexedDriver::layout() {
         // A descending number is kept negated so every key reads in one direction.
         negate = true;
         std::string name = "_kd_" + baseName(f.name);
-        auto it = std::find_if(hidden_.begin(), hidden_.end(), [&](const Hidden& h) { return h.field == c.field && !h.fold; });
+        auto it = std::find_if(hidden_.begin(), hidden_.end(),
+                               [&](const Hidden& h) { return h.field == c.field && !h.fold; });
         if (it == hidden_.end()) {
           hidden_.push_back({quoteId(unique(name)), c.field, false});
           it = hidden_.end() - 1;
@@ -323,8 +329,10 @@ std::string IndexedDriver::keysDecl() const {
 std::string IndexedDriver::tableSql() const {
   std::string r = "CREATE TABLE rec(_pos INTEGER PRIMARY KEY AUTOINCREMENT";
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    r += "," + columns_[i] + (isText(desc_.fields[i].type) ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
-  for (const auto& h : hidden_) r += "," + h.column + (h.fold ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+    r += "," + columns_[i] +
+         (isText(desc_.fields[i].type) ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+  for (const auto& h : hidden_)
+    r += "," + h.column + (h.fold ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
   return r + ")";
 }
 
@@ -342,7 +350,8 @@ void IndexedDriver::applyCache() {
 std::unordered_map<std::string, std::string> IndexedDriver::indexesOnFile() const {
   std::unordered_map<std::string, std::string> have;
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(db_.get(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='rec'", -1, &q, nullptr);
+  sqlite3_prepare_v2(db_.get(), "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='rec'", -1, &q,
+                     nullptr);
   while (q && sqlite3_step(q) == SQLITE_ROW) {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
@@ -423,7 +432,8 @@ int IndexedDriver::exec(const std::string& sql) {
 int IndexedDriver::firstStep(sqlite3_stmt* st) {
   LockWait wait;
   int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_BUSY && sqlite3_get_autocommit(db_.get()) && wait.again(rc)) sqlite3_reset(st);
+  while ((rc = sqlite3_step(st)) == SQLITE_BUSY && sqlite3_get_autocommit(db_.get()) && wait.again(rc))
+    sqlite3_reset(st);
   return rc;
 }
 
@@ -433,7 +443,9 @@ int IndexedDriver::beginRead(int waitMs) {
   LockWait wait(waitMs);
   for (;;) {
     int rc;
-    auto first = [&] { rc = sqlite3_exec(db_.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); };
+    auto first = [&] {
+      rc = sqlite3_exec(db_.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    };
     // The first read of an encrypted file stretches its key, which takes a good part of a
     // second with a password: the windows go on meanwhile.
     if (desc_.cipher)
@@ -477,7 +489,8 @@ int IndexedDriver::configure(bool* derivedKey) {
   int rc = sqlite3_create_function_v2(db_.get(), "qb_seen", 1, SQLITE_UTF8, this, fnSeen, nullptr, nullptr, nullptr);
   for (auto [name, fn] : {std::pair{"qb_key", &fnKey}, std::pair{"qb_read", &fnRead}})
     if (rc == SQLITE_OK)
-      rc = sqlite3_create_function_v2(db_.get(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, fn, nullptr, nullptr, nullptr);
+      rc = sqlite3_create_function_v2(db_.get(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this, fn, nullptr,
+                                      nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
   return configureConnection(db_.get(), desc_, derivedKey);
 }
@@ -580,8 +593,9 @@ Err IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
     rc = sqlite3_prepare_v2(db_.get(), "SELECT name, value FROM meta", -1, &q, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(q);
-      Err code = (rc & 0xFF) == SQLITE_NOTADB ? (encrypted ? Err::BadOwner : Err::InvalidFile)
-               : (rc & 0xFF) == SQLITE_ERROR ? Err::InvalidFile : sqliteError(rc);
+      Err code = (rc & 0xFF) == SQLITE_NOTADB  ? (encrypted ? Err::BadOwner : Err::InvalidFile)
+                 : (rc & 0xFF) == SQLITE_ERROR ? Err::InvalidFile
+                                               : sqliteError(rc);
       return bail(code, {});
     }
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
@@ -591,9 +605,12 @@ Err IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
       std::string name = n;
       const char* v = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
       std::string value = v ? v : "";
-      if (name == "format") format = value;
-      else if (name == "fields") fields = value;
-      else if (name == "keys") keys = value;
+      if (name == "format")
+        format = value;
+      else if (name == "fields")
+        fields = value;
+      else if (name == "keys")
+        keys = value;
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE) return bail(sqliteError(rc), {});
@@ -612,7 +629,8 @@ Err IndexedDriver::openDb(const std::string& path, int mode, bool checkKeys) {
     for (const auto& k : keys_) {
       std::string name = k.index.substr(1, k.index.size() - 2);
       auto it = have.find(name);
-      if (it == have.end() || it->second != k.createSql) return bail(Err::KeyFileRebuild, "key index missing or damaged");
+      if (it == have.end() || it->second != k.createSql)
+        return bail(Err::KeyFileRebuild, "key index missing or damaged");
     }
     if (!keyKindsFit()) return bail(Err::KeyFileRebuild, "a key holds a value of another kind than its field's");
   }
@@ -647,7 +665,10 @@ bool IndexedDriver::keyKindsFit() {
     // Into a TEXT column SQLite turns every number into a text; only a blob stays.
     std::string other = c.column + (c.text ? ">=X''" : ">=''");
     sqlite3_stmt* q = nullptr;
-    int rc = sqlite3_prepare_v2(db_.get(), ("SELECT 1 FROM rec INDEXED BY " + k.index + " WHERE " + k.member + " AND " + other + " LIMIT 1").c_str(), -1, &q, nullptr);
+    int rc = sqlite3_prepare_v2(
+        db_.get(),
+        ("SELECT 1 FROM rec INDEXED BY " + k.index + " WHERE " + k.member + " AND " + other + " LIMIT 1").c_str(), -1,
+        &q, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(q);
     sqlite3_finalize(q);
     if (rc == SQLITE_ROW) return false;
@@ -737,7 +758,11 @@ Err IndexedDriver::send(const std::string& option) {
     // The next open waits this many tenths of a second for a lock another opener or
     // program holds, in place of the usual wait (which the refused open has spent).
     int n = 0;
-    try { n = std::stoi(value); } catch (...) { n = 0; }
+    try {
+      n = std::stoi(value);
+    } catch (...) {
+      n = 0;
+    }
     recoverMs_ = std::clamp(n, 0, 100) * 100;
   }
   return Err::None;
@@ -805,7 +830,8 @@ Err IndexedDriver::put() {
         std::string_view v(t ? t : "", t ? static_cast<std::size_t>(sqlite3_column_bytes(now, col)) : 0);
         same = sqlite3_column_type(now, col) == SQLITE_TEXT && v == fieldText(f, buffer_);
       } else {
-        same = sqlite3_column_type(now, col) == SQLITE_INTEGER && sqlite3_column_int64(now, col) == fieldInt(f, buffer_);
+        same = sqlite3_column_type(now, col) == SQLITE_INTEGER &&
+               sqlite3_column_int64(now, col) == fieldInt(f, buffer_);
       }
       if (!same) changed.push_back(i);
     }
@@ -893,7 +919,8 @@ Err IndexedDriver::get(const KeyDesc& key) {
     order += k->cols[i].column + (k->cols[i].desc ? " DESC," : ",");
   }
   int rc;
-  sqlite3_stmt* st = stmt("SELECT " + selectList_ + " FROM rec WHERE " + where + " ORDER BY " + order + "_pos LIMIT 1", &rc);
+  sqlite3_stmt* st = stmt("SELECT " + selectList_ + " FROM rec WHERE " + where + " ORDER BY " + order + "_pos LIMIT 1",
+                          &rc);
   if (!st) return sqlFail(rc);
   for (std::size_t i = 0; i < vals.size(); ++i) bindKeyVal(st, static_cast<int>(i + 1), vals[i]);
   rc = firstStep(st);
@@ -993,8 +1020,8 @@ Err IndexedDriver::lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<Key
 
 // Reads up to `limit` records after (or, at a bound, from) the state's place, in the
 // key's order, backwards when `back`: keyset paging on (key columns, position).
-Err IndexedDriver::query(const KeyInfo* k, const SqlFilter* filter, const SeqState& state,
-                         bool back, int limit, std::vector<Row>& out, const RowSet* seen) {
+Err IndexedDriver::query(const KeyInfo* k, const SqlFilter* filter, const SeqState& state, bool back, int limit,
+                         std::vector<Row>& out, const RowSet* seen) {
   out.clear();
   if (Err r = keyCurrent(); r != Err::None) return r;
   if (!db_.isOpen()) return fail(Err::NotOpen);
@@ -1125,16 +1152,20 @@ Err IndexedDriver::build() {
   }
   {
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db_.get(), "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='rec' AND sql IS NOT NULL", -1, &q, nullptr);
+    sqlite3_prepare_v2(db_.get(),
+                       "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='rec' AND sql IS NOT NULL", -1,
+                       &q, nullptr);
     while (q && sqlite3_step(q) == SQLITE_ROW)
-      if (const char* n = reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) sql += "DROP INDEX " + quoteId(n) + ";";
+      if (const char* n = reinterpret_cast<const char*>(sqlite3_column_text(q, 0)))
+        sql += "DROP INDEX " + quoteId(n) + ";";
     sqlite3_finalize(q);
   }
   std::string sets;
   for (const auto& h : hidden_) {
     std::string bare = h.column.substr(1, h.column.size() - 2);
     if (std::find(existing.begin(), existing.end(), upper(bare)) == existing.end())
-      sql += "ALTER TABLE rec ADD COLUMN " + h.column + (h.fold ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0") + ";";
+      sql += "ALTER TABLE rec ADD COLUMN " + h.column +
+             (h.fold ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0") + ";";
     const std::string& src = columns_[static_cast<std::size_t>(h.field)];
     // As a read takes the field: a value of another kind or too long for it makes the
     // key the program reads it by.

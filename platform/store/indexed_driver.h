@@ -36,11 +36,11 @@ class IndexedDriver final : public FileDriver {
   };
   struct KeyInfo {
     const KeyDesc* key;
-    std::string index;      // quoted index name
+    std::string index;  // quoted index name
     std::vector<KeyCol> cols;
     std::vector<int> fields;  // per column
     std::vector<bool> negate;
-    std::string member;     // the partial index condition
+    std::string member;  // the partial index condition
     std::string createSql;
     // The key's records by the file's count fields, then the key's own columns: a count
     // of the key's records that tests only those reads this index alone.
@@ -95,14 +95,13 @@ class IndexedDriver final : public FileDriver {
   std::vector<KeyVal> keyOf(const KeyInfo& k, const char* record) const;
   Err damagedKey(std::int64_t pos);
   // `seen`: leaves out the records in it.
-  Err query(const KeyInfo* k, const SqlFilter* filter, const SeqState& st, bool back,
-            int limit, std::vector<Row>& out, const RowSet* seen = nullptr);
+  Err query(const KeyInfo* k, const SqlFilter* filter, const SeqState& st, bool back, int limit, std::vector<Row>& out,
+            const RowSet* seen = nullptr);
   Err lookupKey(const KeyInfo& k, std::int64_t pos, std::vector<KeyVal>& out, bool& found);
   std::uint64_t generation() const { return generation_; }
   // True when the only write since `since` rewrote the record at `pos` and left its
   // value of `k` (nullptr: record order) as `key`: a page read ahead is still good.
-  bool onlyRewrote(std::uint64_t since, std::int64_t pos, const KeyInfo* k,
-                   const std::vector<KeyVal>& key) const {
+  bool onlyRewrote(std::uint64_t since, std::int64_t pos, const KeyInfo* k, const std::vector<KeyVal>& key) const {
     if (generation_ != since + 1 || putGeneration_ != generation_ || putRow_ != pos) return false;
     if (!k) return true;
     auto i = static_cast<std::size_t>(k - keys_.data());
@@ -175,9 +174,9 @@ class IndexedDriver final : public FileDriver {
   std::uint64_t keyGeneration_ = 0;  // of the key the connection was opened with
   std::uint64_t generation_ = 0;
   std::uint64_t noticedTurn_ = 0;
-  int changesAtBegin_ = 0;           // SQLite's count of changes when the transaction began
-  std::int64_t dataVersion_ = -1;    // -1: not known
-  const RowSet* seen_ = nullptr;     // of the query running
+  int changesAtBegin_ = 0;         // SQLite's count of changes when the transaction began
+  std::int64_t dataVersion_ = -1;  // -1: not known
+  const RowSet* seen_ = nullptr;   // of the query running
   // The last put: the generation it made, its record and the record's key values.
   std::uint64_t putGeneration_ = 0;
   std::int64_t putRow_ = 0;

@@ -2,17 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include "platform/core/errors.h"
 #include "platform/core/field.h"
 #include "platform/core/strings.h"
-#include <optional>
 
 #include "platform/runtime/runtime.h"
 #include "platform/store/cipher.h"
-#include "platform/store/file_driver.h"
-#include "platform/store/sql_functions.h"
 #include "platform/store/connection.h"
+#include "platform/store/file_driver.h"
 #include "platform/store/sql_connection.h"
+#include "platform/store/sql_functions.h"
 
 namespace pf {
 namespace {
@@ -148,8 +148,7 @@ struct Job {
       }
       sqlite3_finalize(st);
       std::int64_t n = sqlite3_changes(db);
-      for (std::size_t i = 0; rebuild && rc == SQLITE_OK && i < s.indexes.size(); ++i)
-        rc = exec(s.indexes[i].second);
+      for (std::size_t i = 0; rebuild && rc == SQLITE_OK && i < s.indexes.size(); ++i) rc = exec(s.indexes[i].second);
       if (rc != SQLITE_OK) {
         fail(rc, db, s.db);
         break;
@@ -247,7 +246,8 @@ Err JointChange::commit() {
     st.row = s.row;
     // A failed statement ends in a rollback of the whole change, so SQLite need not keep
     // a statement journal of its own (a copy of every page the rename touches).
-    st.sql = "UPDATE OR FAIL " + table + " SET " + column + "=?1" + (fold.empty() ? "" : "," + fold + "=qb_fold(?1)") + " WHERE ";
+    st.sql = "UPDATE OR FAIL " + table + " SET " + column + "=?1" + (fold.empty() ? "" : "," + fold + "=qb_fold(?1)") +
+             " WHERE ";
     const std::string match = (fold.empty() ? "qb_fold(" + column + ")" : fold) + "=qb_fold(?1)";
     if (s.byName)
       st.sql += (fold.empty() ? "qb_fold(" + column + ")" : fold) + "=qb_fold(?2)";

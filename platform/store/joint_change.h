@@ -43,7 +43,7 @@ class JointChange {
   struct Step {
     File* file = nullptr;
     int field = 0;
-    bool byName = true;  // rewrite; else set at `row`
+    bool byName = true;      // rewrite; else set at `row`
     bool checkFrom = false;  // a set only while the field still holds `from`
     std::string from, to;
     std::int64_t row = 0;

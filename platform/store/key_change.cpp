@@ -15,8 +15,8 @@
 #include "platform/core/errors.h"
 #include "platform/store/cipher.h"
 #include "platform/store/connection.h"
-#include "platform/store/file_driver.h"
 #include "platform/store/file.h"
+#include "platform/store/file_driver.h"
 #include "platform/store/lock_wait.h"
 #include "platform/store/lock_waiter.h"
 #include "platform/store/sql_connection.h"
@@ -25,7 +25,7 @@ namespace pf {
 namespace {
 
 constexpr const char* kJournal = "quillbox-rekey.journal";
-constexpr const char* kCopy = ".qbkey";   // a file's copy under the new key
+constexpr const char* kCopy = ".qbkey";  // a file's copy under the new key
 constexpr const char* kSchema = "rekeyed";
 
 void (*probe_)(int) = nullptr;
@@ -207,20 +207,23 @@ Err readJournal(const std::string& path, const std::vector<const FileDesc*>& fil
     std::string line = body.substr(from, end - from);
     from = end + 1;
     std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos) return why = notOurs, Err::InvalidFile;
+    if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos)
+      return why = notOurs, Err::InvalidFile;
     std::string copy = line.substr(0, tab), target = line.substr(tab + 1);
     std::size_t i = 0;
     while (i < ours.size() && !(ours[i].first == copy && ours[i].second == target)) ++i;
     if (i == ours.size()) {
       bool elsewhere = copy.find('/') != std::string::npos || target.find('/') != std::string::npos;
-      why = journal + (elsewhere ? " names files outside the data folder: " : " names files that are not the program's: ") +
+      why = journal +
+            (elsewhere ? " names files outside the data folder: " : " names files that are not the program's: ") +
             copy + ", " + target;
       return Err::InvalidFile;
     }
     if (named[i]) return why = journal + " names " + target + " twice", Err::InvalidFile;
     named[i] = true;
     Planned p{dir + "/" + copy, dir + "/" + target};
-    struct stat c {}, t {};
+    struct stat c {
+    }, t{};
     if (::lstat(p.copy.c_str(), &c) != 0) {
       if (errno == ENOENT) continue;  // already in place
       return why = copy + ": " + std::strerror(errno), errnoToError(errno);
@@ -300,7 +303,8 @@ Err changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const Cip
     std::string target = resolveName(f->diskName);
     if (!exists(target)) continue;
     // The journal names the files in its own folder only.
-    if (folderOf(target) != folderOf(journal)) return detail = target + ": not in the folder of the others", failed(Err::InvalidFile);
+    if (folderOf(target) != folderOf(journal))
+      return detail = target + ": not in the folder of the others", failed(Err::InvalidFile);
     swaps.emplace_back();
     swaps.back().target = target;
     swaps.back().copy = target + kCopy;

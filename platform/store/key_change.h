@@ -30,15 +30,14 @@ KeyFit tryKey(const FileDesc& desc, const CipherKey& key);
 // Returns Err::None, or the error (with what failed in `why`) after which every file still
 // opens with the old key. No other connection may hold a transaction on the files.
 [[nodiscard]] Err changeKey(const std::vector<const FileDesc*>& files, FileKey& key, const CipherKey& next,
-              std::string* why = nullptr);
+                            std::string* why = nullptr);
 
 // Finishes a change of the files' key that a crash interrupted past its point of no
 // return, or clears away one interrupted before it. Run before the files are opened.
 // A journal that names anything but the files' copies and the files themselves, in their
 // own folder, as plain files of this user's, is refused: Err::None, or the error with `why`,
 // and then no file was renamed or removed.
-[[nodiscard]] Err completeKeyChange(const std::vector<const FileDesc*>& files,
-                                    std::string* why = nullptr);
+[[nodiscard]] Err completeKeyChange(const std::vector<const FileDesc*>& files, std::string* why = nullptr);
 
 // For tests: called after each step of a change (1, 2, ...) with the step's number.
 void setKeyChangeProbe(void (*probe)(int step));

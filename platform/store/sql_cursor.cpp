@@ -81,8 +81,7 @@ Err SqlCursor::step(bool prev) {
   bool back = prev != reverse_;
   d_.noticeOthers(false);
   // A pass that rewrites each record as it reads it keeps its page.
-  if (gen_ != d_.generation() && state_.kind == SeqState::After &&
-      d_.onlyRewrote(gen_, state_.pos, key_, state_.key))
+  if (gen_ != d_.generation() && state_.kind == SeqState::After && d_.onlyRewrote(gen_, state_.pos, key_, state_.key))
     gen_ = d_.generation();
   for (;;) {
     if (idx_ >= page_.size() || pageBack_ != back || gen_ != d_.generation()) {

@@ -17,8 +17,7 @@ namespace pf::indexed {
 
 class SqlCursor final : public Cursor {
  public:
-  SqlCursor(IndexedDriver& d, const IndexedDriver::KeyInfo* key, bool reverse, const SqlFilter* filter,
-            bool eachOnce)
+  SqlCursor(IndexedDriver& d, const IndexedDriver::KeyInfo* key, bool reverse, const SqlFilter* filter, bool eachOnce)
       : d_(d), key_(key), reverse_(reverse), filter_(filter), eachOnce_(eachOnce) {}
 
   void setStart() override;
@@ -49,8 +48,8 @@ class SqlCursor final : public Cursor {
   int hint_ = 0;
   Err pending_ = Err::None;
   bool eachOnce_ = false;
-  RowSet seen_;            // of a walk: the records read
-  bool moved_ = false;     // written since the walk or its catch-up began
+  RowSet seen_;         // of a walk: the records read
+  bool moved_ = false;  // written since the walk or its catch-up began
   bool catchingUp_ = false;
 };
 

@@ -35,9 +35,18 @@ std::string SqlWriter::sql(const ExprNode& n, bool padFree) const {
     case Op::Div: return "qb_div(" + num(*n.kids[0]) + "," + num(*n.kids[1]) + ")";
     case Op::Mod: return "qb_mod(" + num(*n.kids[0]) + "," + num(*n.kids[1]) + ")";
     case Op::Cat: return "qb_cat(" + text(*n.kids[0], false) + "," + text(*n.kids[1], false) + ")";
-    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {
-      const char* rel = n.op == Op::Eq ? "=" : n.op == Op::Ne ? "<>" : n.op == Op::Lt ? "<"
-                      : n.op == Op::Gt ? ">" : n.op == Op::Le ? "<=" : ">=";
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge: {
+      const char* rel = n.op == Op::Eq   ? "="
+                        : n.op == Op::Ne ? "<>"
+                        : n.op == Op::Lt ? "<"
+                        : n.op == Op::Gt ? ">"
+                        : n.op == Op::Le ? "<="
+                                         : ">=";
       if (n.kids[0]->isText && n.kids[1]->isText) {
         // Equality of texts padded with blanks is equality without trailing blanks,
         // which SQLite compares fast; STRING and CSTRING columns are stored so.
@@ -83,8 +92,7 @@ std::string SqlWriter::sql(const ExprNode& n, bool padFree) const {
 }
 
 std::string SqlWriter::clipped(const ExprNode& n) const {
-  if (n.op == Op::Field && (n.field->type == FieldType::String || n.field->type == FieldType::CString))
-    return field(n);
+  if (n.op == Op::Field && (n.field->type == FieldType::String || n.field->type == FieldType::CString)) return field(n);
   return "rtrim(" + sql(n, true) + ",' ')";
 }
 
@@ -122,8 +130,16 @@ std::string SqlWriter::truth(const ExprNode& n) const {
   // A comparison or a logical operation is already 0 or 1, and left bare an index can
   // answer it.
   switch (n.op) {
-    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge:
-    case Op::And: case Op::Or: case Op::Not: case Op::Xor: return sql(n, true);
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+    case Op::And:
+    case Op::Or:
+    case Op::Not:
+    case Op::Xor: return sql(n, true);
     default: return "(" + sql(n, true) + "<>0)";
   }
 }

@@ -14,8 +14,8 @@ class TextDriver;
 // Where a text cursor is: at the start, bound to a record's start, or after a record read.
 struct TextState {
   enum Kind { Start, Bound, After } kind = Start;
-  off_t at = 0;     // Bound: the record's start; After: the last record's start
-  off_t next = 0;   // After: where the record after it starts
+  off_t at = 0;    // Bound: the record's start; After: the last record's start
+  off_t next = 0;  // After: where the record after it starts
   Position last;
 };
 

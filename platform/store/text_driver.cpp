@@ -182,7 +182,7 @@ Err TextDriver::readRaw(off_t at, std::string& rec, off_t& next) {
 
 Err TextDriver::readPiece(off_t at, std::string& rec, off_t& next) {
   const std::size_t room = desc_.recordSize ? desc_.recordSize : desc_.bufferSize;
-  std::string buf(room + 2, '\0');   // a record and its line end
+  std::string buf(room + 2, '\0');  // a record and its line end
   std::size_t got = 0;
   while (got < buf.size()) {
     ssize_t n = ::pread(fd_, buf.data() + got, buf.size() - got, at + static_cast<off_t>(got));
@@ -196,7 +196,7 @@ Err TextDriver::readPiece(off_t at, std::string& rec, off_t& next) {
   if (got == 0) return fail(Err::RecordNotAvailable);
   std::string_view b(buf.data(), got);
   std::size_t end = b.find('\n');
-  bool ends = end != std::string_view::npos || got < buf.size();   // the line ends in view
+  bool ends = end != std::string_view::npos || got < buf.size();  // the line ends in view
   std::size_t text = end == std::string_view::npos ? got : end;
   if (ends && text > 0 && b[text - 1] == '\r') --text;
   if (ends && text <= room) {
@@ -207,7 +207,7 @@ Err TextDriver::readPiece(off_t at, std::string& rec, off_t& next) {
   std::size_t cut = utf8Fit(b, room);
   std::size_t blank = b.substr(0, cut).find_last_of(" \t");
   if (blank != std::string_view::npos && blank + 1 > room / 2) cut = blank + 1;
-  if (cut == 0) cut = room;   // not text: cut anywhere rather than stop
+  if (cut == 0) cut = room;  // not text: cut anywhere rather than stop
   rec.assign(b.substr(0, cut));
   next = at + static_cast<off_t>(cut);
   return Err::None;
@@ -260,8 +260,10 @@ Err TextDriver::readRecord(off_t at, off_t& next) {
   Err r = readRaw(at, rec, next);
   if (r != Err::None) return r;
   line_ = rec;
-  if (csv_) parseCsv(rec);
-  else fillLine(rec);
+  if (csv_)
+    parseCsv(rec);
+  else
+    fillLine(rec);
   current_ = at + 1;
   return Err::None;
 }
@@ -341,10 +343,14 @@ void TextDriver::setField(const FieldDesc& f, const std::string& v) {
       std::string t = trim(v);
       long long x = 0;
       std::from_chars(t.data(), t.data() + t.size(), x);
-      if (f.type == FieldType::Byte) p[0] = static_cast<char>(static_cast<unsigned char>(x));
-      else if (f.type == FieldType::Long) reinterpret_cast<Long*>(p)->set(static_cast<std::int32_t>(x));
-      else if (f.type == FieldType::Date) reinterpret_cast<Date*>(p)->set(static_cast<std::int32_t>(x));
-      else reinterpret_cast<Time*>(p)->set(static_cast<std::int32_t>(x));
+      if (f.type == FieldType::Byte)
+        p[0] = static_cast<char>(static_cast<unsigned char>(x));
+      else if (f.type == FieldType::Long)
+        reinterpret_cast<Long*>(p)->set(static_cast<std::int32_t>(x));
+      else if (f.type == FieldType::Date)
+        reinterpret_cast<Date*>(p)->set(static_cast<std::int32_t>(x));
+      else
+        reinterpret_cast<Time*>(p)->set(static_cast<std::int32_t>(x));
     }
   }
 }

@@ -21,8 +21,10 @@ void View::setReverse(bool reverse) {
 
 void View::setFilter(const std::string& id, const std::string& expression) {
   bool blank = expression.find_first_not_of(" \t") == std::string::npos;
-  if (blank) parts_.erase(id);
-  else parts_[id] = expression;
+  if (blank)
+    parts_.erase(id);
+  else
+    parts_[id] = expression;
   dirty_ = true;
 }
 
@@ -53,8 +55,10 @@ bool View::filterRunsAsSql() {
 }
 
 Err View::finish(Err code) {
-  if (code == Err::None) clearError();
-  else setError(code, file_.name(), detail_);
+  if (code == Err::None)
+    clearError();
+  else
+    setError(code, file_.name(), detail_);
   return code;
 }
 

@@ -43,9 +43,9 @@ class View {
   bool isOpen() const { return open_; }
 
   // Bound names in the filter are read here, at every restart of the sequence.
-  void set();                          // the start of the order
-  void setFromBuffer();                // first record whose key is not below the buffer's
-  void setAt(const Position& pos);     // the record at pos (or where it would be)
+  void set();                       // the start of the order
+  void setFromBuffer();             // first record whose key is not below the buffer's
+  void setAt(const Position& pos);  // the record at pos (or where it would be)
   // Err::None read into the file's buffer; Err::RecordNotAvailable at the end; any other
   // code is a read error.
   [[nodiscard]] Err next();

@@ -17,12 +17,11 @@ struct Binding {
   void* address = nullptr;
   std::size_t size = 0;
   std::string picture;
-  bool stdString = false;   // address is a std::string
+  bool stdString = false;  // address is a std::string
 
   bool bound() const { return address != nullptr; }
   bool numeric() const {
-    return type == FieldType::Byte || type == FieldType::Long || type == FieldType::Date ||
-           type == FieldType::Time;
+    return type == FieldType::Byte || type == FieldType::Long || type == FieldType::Date || type == FieldType::Time;
   }
   // The variable as text (numbers in decimal, text without trailing blanks) and back.
   std::string get() const;
@@ -43,20 +42,12 @@ template <std::size_t N>
 Binding use(Memo<N>& v, std::string picture = {}) {
   return {FieldType::Memo, v.b, N, std::move(picture)};
 }
-inline Binding use(Long& v, std::string picture = {}) {
-  return {FieldType::Long, v.b, 4, std::move(picture)};
-}
-inline Binding use(Date& v, std::string picture = {}) {
-  return {FieldType::Date, v.b, 4, std::move(picture)};
-}
-inline Binding use(Time& v, std::string picture = {}) {
-  return {FieldType::Time, v.b, 4, std::move(picture)};
-}
-inline Binding use(std::uint8_t& v, std::string picture = {}) {
-  return {FieldType::Byte, &v, 1, std::move(picture)};
-}
+inline Binding use(Long& v, std::string picture = {}) { return {FieldType::Long, v.b, 4, std::move(picture)}; }
+inline Binding use(Date& v, std::string picture = {}) { return {FieldType::Date, v.b, 4, std::move(picture)}; }
+inline Binding use(Time& v, std::string picture = {}) { return {FieldType::Time, v.b, 4, std::move(picture)}; }
+inline Binding use(std::uint8_t& v, std::string picture = {}) { return {FieldType::Byte, &v, 1, std::move(picture)}; }
 inline Binding use(std::int32_t& v, std::string picture = {}) {
-  return {FieldType::Long, &v, 4, std::move(picture)};   // same bytes as pf::Long here
+  return {FieldType::Long, &v, 4, std::move(picture)};  // same bytes as pf::Long here
 }
 inline Binding use(std::string& v, std::string picture = {}) {
   Binding b{FieldType::String, &v, 0, std::move(picture)};

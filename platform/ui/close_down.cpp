@@ -42,7 +42,7 @@ bool askOthers() {
 
 bool beginCloseDown(Window& frame) {
   auto& r = round();
-  if (!threadAlive(frame.thread())) return false;   // the program is ending anyway
+  if (!threadAlive(frame.thread())) return false;  // the program is ending anyway
   if (!r.active || r.frame != frame.id()) {
     endCloseDown();
     r.active = true;

@@ -15,17 +15,35 @@ struct Named {
 };
 
 constexpr Named kNames[] = {
-    {"MouseLeft", Key::MouseLeft},   {"MouseRight", Key::MouseRight},
-    {"MouseCenter", Key::MouseCenter}, {"MouseLeft2", Key::MouseLeft2},
-    {"MouseRight2", Key::MouseRight2}, {"MouseCenter2", Key::MouseCenter2},
-    {"BS", Key::BS},       {"Backspace", Key::BS}, {"Tab", Key::Tab},
-    {"Enter", Key::Enter}, {"Return", Key::Enter}, {"Esc", Key::Esc},
-    {"Escape", Key::Esc},  {"Space", Key::Space},  {"PgUp", Key::PgUp},
-    {"PageUp", Key::PgUp}, {"PgDn", Key::PgDn},    {"PageDown", Key::PgDn},
-    {"End", Key::End},     {"Home", Key::Home},    {"Left", Key::Left},
-    {"Up", Key::Up},       {"Right", Key::Right},  {"Down", Key::Down},
-    {"Insert", Key::Insert}, {"Ins", Key::Insert}, {"Delete", Key::Delete},
-    {"Del", Key::Delete},  {"Quote", Key::Quote},
+    {"MouseLeft", Key::MouseLeft},
+    {"MouseRight", Key::MouseRight},
+    {"MouseCenter", Key::MouseCenter},
+    {"MouseLeft2", Key::MouseLeft2},
+    {"MouseRight2", Key::MouseRight2},
+    {"MouseCenter2", Key::MouseCenter2},
+    {"BS", Key::BS},
+    {"Backspace", Key::BS},
+    {"Tab", Key::Tab},
+    {"Enter", Key::Enter},
+    {"Return", Key::Enter},
+    {"Esc", Key::Esc},
+    {"Escape", Key::Esc},
+    {"Space", Key::Space},
+    {"PgUp", Key::PgUp},
+    {"PageUp", Key::PgUp},
+    {"PgDn", Key::PgDn},
+    {"PageDown", Key::PgDn},
+    {"End", Key::End},
+    {"Home", Key::Home},
+    {"Left", Key::Left},
+    {"Up", Key::Up},
+    {"Right", Key::Right},
+    {"Down", Key::Down},
+    {"Insert", Key::Insert},
+    {"Ins", Key::Insert},
+    {"Delete", Key::Delete},
+    {"Del", Key::Delete},
+    {"Quote", Key::Quote},
 };
 
 int baseKey(const std::string& s) {
@@ -42,7 +60,7 @@ int baseKey(const std::string& s) {
     if (c == '\'') return Key::Quote;
   }
   if (s.size() > 3 && (s.rfind("Key", s.size() - 3) == s.size() - 3))
-    return baseKey(s.substr(0, s.size() - 3));   // "F1Key", "EnterKey"
+    return baseKey(s.substr(0, s.size() - 3));  // "F1Key", "EnterKey"
   return 0;
 }
 
@@ -55,10 +73,14 @@ int parseKey(const std::string& name) {
     auto plus = rest.find('+');
     if (plus == std::string::npos || plus + 1 >= rest.size()) break;
     std::string mod = rest.substr(0, plus);
-    if (sameAsciiFold(mod, "Ctrl") || sameAsciiFold(mod, "Control")) mods |= Key::Ctrl;
-    else if (sameAsciiFold(mod, "Shift")) mods |= Key::Shift;
-    else if (sameAsciiFold(mod, "Alt")) mods |= Key::Alt;
-    else return 0;
+    if (sameAsciiFold(mod, "Ctrl") || sameAsciiFold(mod, "Control"))
+      mods |= Key::Ctrl;
+    else if (sameAsciiFold(mod, "Shift"))
+      mods |= Key::Shift;
+    else if (sameAsciiFold(mod, "Alt"))
+      mods |= Key::Alt;
+    else
+      return 0;
     rest = rest.substr(plus + 1);
   }
   int base = baseKey(rest);

@@ -14,7 +14,7 @@ constexpr int Alt = 0x400;
 constexpr int MouseLeft = 0x01;
 constexpr int MouseRight = 0x02;
 constexpr int MouseCenter = 0x04;
-constexpr int MouseLeft2 = 0x05;   // double clicks
+constexpr int MouseLeft2 = 0x05;  // double clicks
 constexpr int MouseRight2 = 0x06;
 constexpr int MouseCenter2 = 0x07;
 
@@ -45,8 +45,8 @@ constexpr int F9 = 120;
 constexpr int F10 = 121;
 constexpr int F11 = 122;
 constexpr int F12 = 123;
-constexpr int Quote = 222;        // the ' key
-constexpr int Typed = 255;        // a character typed that has no key of its own ("é", "%")
+constexpr int Quote = 222;  // the ' key
+constexpr int Typed = 255;  // a character typed that has no key of its own ("é", "%")
 
 constexpr int ShiftTab = Shift | Tab;
 constexpr int CtrlEnter = Ctrl | Enter;

@@ -11,9 +11,9 @@
 //
 // The first statement is the window: `window <Procedure> frame|mdi|plain`. Every other line
 // is one control: its kind, optionally its name (beginning with '?'), optionally its text in
-// double quotes (\" and \\ inside; \n breaks a tip onto a second line), then attributes in any order. menubar, menu, toolbar,
-// sheet, tab, option and group open a block that a line `end` closes; the window's own
-// block may be closed by a last `end` or by the end of the file.
+// double quotes (\" and \\ inside; \n breaks a tip onto a second line), then attributes in any order. menubar, menu,
+// toolbar, sheet, tab, option and group open a block that a line `end` closes; the window's own block may be closed by
+// a last `end` or by the end of the file.
 //
 // Kinds: string entry prompt button check option radio group list combo droplist dropcombo
 // sheet tab text image region box line panel progress menubar menu item separator toolbar.
@@ -57,18 +57,24 @@ const std::vector<std::pair<const char*, const char*>>& embeddedLayoutTexts();
 namespace {
 
 bool isBlockKind(Kind k) {
-  return k == Kind::Menubar || k == Kind::Menu || k == Kind::Toolbar || k == Kind::Sheet ||
-         k == Kind::Tab || k == Kind::Option || k == Kind::Group;
+  return k == Kind::Menubar || k == Kind::Menu || k == Kind::Toolbar || k == Kind::Sheet || k == Kind::Tab ||
+         k == Kind::Option || k == Kind::Group;
 }
 
 bool hasValue(Kind k) {
   switch (k) {
-    case Kind::String: case Kind::Entry: case Kind::Text: case Kind::Check: case Kind::Option:
-    case Kind::List: case Kind::Combo: case Kind::DropList: case Kind::DropCombo:
-    case Kind::Progress: case Kind::Sheet:
-      return true;
-    default:
-      return false;
+    case Kind::String:
+    case Kind::Entry:
+    case Kind::Text:
+    case Kind::Check:
+    case Kind::Option:
+    case Kind::List:
+    case Kind::Combo:
+    case Kind::DropList:
+    case Kind::DropCombo:
+    case Kind::Progress:
+    case Kind::Sheet: return true;
+    default: return false;
   }
 }
 
@@ -84,24 +90,43 @@ void fontAttr(LayoutLineParser& p, Font& f) {
 
 void windowAttrs(LayoutLineParser& p, WindowAttrs& w) {
   while (p.more()) {
-    if (p.peek().quoted) { w.caption = p.next().text; continue; }
+    if (p.peek().quoted) {
+      w.caption = p.next().text;
+      continue;
+    }
     std::string a = lower(p.next().text);
-    if (a == "at") std::tie(w.x, w.y) = p.pair("at");
-    else if (a == "size") std::tie(w.w, w.h) = p.pair("size");
-    else if (a == "font") fontAttr(p, w.font);
-    else if (a == "icon") w.icon = p.quoted("icon");
-    else if (a == "wallpaper") w.wallpaper = p.quoted("wallpaper");
-    else if (a == "resize") w.resizable = true;
-    else if (a == "immediate") w.immediate = true;
-    else if (a == "maximize") w.maximize = true;
-    else if (a == "iconize") w.iconize = true;
-    else if (a == "center") w.center = true;
-    else if (a == "noesc") w.noEscClose = true;
-    else if (a == "min") std::tie(w.minW, w.minH) = p.pair("min");
-    else if (a == "max") std::tie(w.maxW, w.maxH) = p.pair("max");
-    else if (a == "timer") w.timer = static_cast<int>(LayoutLineParser::number(p.word("timer"), p.line()));
-    else if (a == "status") w.statusWidths = LayoutLineParser::numbers(p.word("status"), p.line());
-    else throw LayoutError(p.line(), "unknown window attribute: " + a);
+    if (a == "at")
+      std::tie(w.x, w.y) = p.pair("at");
+    else if (a == "size")
+      std::tie(w.w, w.h) = p.pair("size");
+    else if (a == "font")
+      fontAttr(p, w.font);
+    else if (a == "icon")
+      w.icon = p.quoted("icon");
+    else if (a == "wallpaper")
+      w.wallpaper = p.quoted("wallpaper");
+    else if (a == "resize")
+      w.resizable = true;
+    else if (a == "immediate")
+      w.immediate = true;
+    else if (a == "maximize")
+      w.maximize = true;
+    else if (a == "iconize")
+      w.iconize = true;
+    else if (a == "center")
+      w.center = true;
+    else if (a == "noesc")
+      w.noEscClose = true;
+    else if (a == "min")
+      std::tie(w.minW, w.minH) = p.pair("min");
+    else if (a == "max")
+      std::tie(w.maxW, w.maxH) = p.pair("max");
+    else if (a == "timer")
+      w.timer = static_cast<int>(LayoutLineParser::number(p.word("timer"), p.line()));
+    else if (a == "status")
+      w.statusWidths = LayoutLineParser::numbers(p.word("status"), p.line());
+    else
+      throw LayoutError(p.line(), "unknown window attribute: " + a);
   }
 }
 
@@ -115,11 +140,16 @@ void controlAttrs(LayoutLineParser& p, Control& c, WindowAttrs& w) {
       continue;
     }
     std::string a = lower(p.next().text);
-    if (a == "at") std::tie(c.x, c.y) = p.pair("at");
-    else if (a == "size") std::tie(c.w, c.h) = p.pair("size");
-    else if (a == "use") c.use = p.word("use");
-    else if (a == "picture") c.picture = p.quoted("picture");
-    else if (a == "format") c.format = ListFormat::parse(p.quoted("format"));
+    if (a == "at")
+      std::tie(c.x, c.y) = p.pair("at");
+    else if (a == "size")
+      std::tie(c.w, c.h) = p.pair("size");
+    else if (a == "use")
+      c.use = p.word("use");
+    else if (a == "picture")
+      c.picture = p.quoted("picture");
+    else if (a == "format")
+      c.format = ListFormat::parse(p.quoted("format"));
     else if (a == "from") {
       std::string items = p.quoted("from");
       std::size_t start = 0;
@@ -129,50 +159,83 @@ void controlAttrs(LayoutLineParser& p, Control& c, WindowAttrs& w) {
         if (bar == std::string::npos) break;
         start = bar + 1;
       }
-    }
-    else if (a == "tip") c.tip = p.quoted("tip");
-    else if (a == "msg") c.msg = p.quoted("msg");
-    else if (a == "icon") c.icon = p.quoted("icon");
-    else if (a == "cursor") c.cursor = p.quoted("cursor");
-    else if (a == "drag") c.dragId = p.quoted("drag");
-    else if (a == "keytext") c.keyText = p.quoted("keytext");
+    } else if (a == "tip")
+      c.tip = p.quoted("tip");
+    else if (a == "msg")
+      c.msg = p.quoted("msg");
+    else if (a == "icon")
+      c.icon = p.quoted("icon");
+    else if (a == "cursor")
+      c.cursor = p.quoted("cursor");
+    else if (a == "drag")
+      c.dragId = p.quoted("drag");
+    else if (a == "keytext")
+      c.keyText = p.quoted("keytext");
     else if (a == "key" || a == "alert") {
       std::string k = p.word(a);
       int code = parseKey(k);
       if (!code) throw LayoutError(p.line(), "unknown key: " + k);
-      if (a == "key") c.key = code; else c.alerts.push_back(code);
-    }
-    else if (a == "font") fontAttr(p, c.font);
-    else if (a == "color") c.color = static_cast<std::int32_t>(LayoutLineParser::number(p.word("color"), p.line()));
-    else if (a == "fontcolor") c.fontColor = static_cast<std::int32_t>(LayoutLineParser::number(p.word("fontcolor"), p.line()));
-    else if (a == "fill") c.fill = static_cast<std::int32_t>(LayoutLineParser::number(p.word("fill"), p.line()));
-    else if (a == "value") c.value = p.quoted("value");
-    else if (a == "values") { c.valueOn = p.quoted("values"); c.valueOff = p.quoted("values"); }
-    else if (a == "drop") c.drop = static_cast<int>(LayoutLineParser::number(p.word("drop"), p.line()));
-    else if (a == "range") std::tie(c.rangeLow, c.rangeHigh) = p.pair("range");
-    else if (a == "height" && c.kind == Kind::Toolbar) w.toolbarHeight = static_cast<int>(LayoutLineParser::number(p.word("height"), p.line()));
-    else if (a == "hide") c.hide = true;
-    else if (a == "disable") c.disable = true;
-    else if (a == "immediate") c.immediate = true;
-    else if (a == "readonly") c.readOnly = true;
-    else if (a == "skip") c.skip = true;
-    else if (a == "default") c.isDefault = true;
-    else if (a == "vscroll") c.vscroll = true;
-    else if (a == "hscroll") c.hscroll = true;
-    else if (a == "required") c.required = true;
-    else if (a == "checked") c.checked = true;
-    else if (a == "password") c.password = true;
-    else if (a == "boxed") c.boxed = true;
-    else if (a == "left") c.align = 'L';
-    else if (a == "center") c.align = 'C';
-    else if (a == "right") c.align = 'R';
-    else throw LayoutError(p.line(), "unknown attribute: " + a);
+      if (a == "key")
+        c.key = code;
+      else
+        c.alerts.push_back(code);
+    } else if (a == "font")
+      fontAttr(p, c.font);
+    else if (a == "color")
+      c.color = static_cast<std::int32_t>(LayoutLineParser::number(p.word("color"), p.line()));
+    else if (a == "fontcolor")
+      c.fontColor = static_cast<std::int32_t>(LayoutLineParser::number(p.word("fontcolor"), p.line()));
+    else if (a == "fill")
+      c.fill = static_cast<std::int32_t>(LayoutLineParser::number(p.word("fill"), p.line()));
+    else if (a == "value")
+      c.value = p.quoted("value");
+    else if (a == "values") {
+      c.valueOn = p.quoted("values");
+      c.valueOff = p.quoted("values");
+    } else if (a == "drop")
+      c.drop = static_cast<int>(LayoutLineParser::number(p.word("drop"), p.line()));
+    else if (a == "range")
+      std::tie(c.rangeLow, c.rangeHigh) = p.pair("range");
+    else if (a == "height" && c.kind == Kind::Toolbar)
+      w.toolbarHeight = static_cast<int>(LayoutLineParser::number(p.word("height"), p.line()));
+    else if (a == "hide")
+      c.hide = true;
+    else if (a == "disable")
+      c.disable = true;
+    else if (a == "immediate")
+      c.immediate = true;
+    else if (a == "readonly")
+      c.readOnly = true;
+    else if (a == "skip")
+      c.skip = true;
+    else if (a == "default")
+      c.isDefault = true;
+    else if (a == "vscroll")
+      c.vscroll = true;
+    else if (a == "hscroll")
+      c.hscroll = true;
+    else if (a == "required")
+      c.required = true;
+    else if (a == "checked")
+      c.checked = true;
+    else if (a == "password")
+      c.password = true;
+    else if (a == "boxed")
+      c.boxed = true;
+    else if (a == "left")
+      c.align = 'L';
+    else if (a == "center")
+      c.align = 'C';
+    else if (a == "right")
+      c.align = 'R';
+    else
+      throw LayoutError(p.line(), "unknown attribute: " + a);
   }
 }
 
 struct Registry {
-  std::map<std::string, Layout> parsed;       // lower-cased name
-  std::map<std::string, std::string> added;   // registered texts
+  std::map<std::string, Layout> parsed;      // lower-cased name
+  std::map<std::string, std::string> added;  // registered texts
   bool embeddedRead = false;
   std::map<std::string, std::pair<std::string, const char*>> embedded;  // lower -> (name, text)
   void readEmbedded() {
@@ -192,7 +255,11 @@ Registry& reg() {
 Layout parseLayout(const std::string& text) {
   Layout out;
   bool haveWindow = false, windowClosed = false;
-  struct Open { int feq; Kind kind; bool negative; };
+  struct Open {
+    int feq;
+    Kind kind;
+    bool negative;
+  };
   std::vector<Open> stack;
   int nextPos = 1, nextNeg = -1;
   int lineNo = 0;
@@ -212,10 +279,14 @@ Layout parseLayout(const std::string& text) {
       if (tokens.size() < 3) throw LayoutError(lineNo, "window needs a procedure name and frame, mdi or plain");
       out.window.name = tokens[1].text;
       std::string k = lower(tokens[2].text);
-      if (k == "frame") out.window.kind = WindowKind::Frame;
-      else if (k == "mdi") out.window.kind = WindowKind::MdiChild;
-      else if (k == "plain") out.window.kind = WindowKind::Plain;
-      else throw LayoutError(lineNo, "window kind must be frame, mdi or plain");
+      if (k == "frame")
+        out.window.kind = WindowKind::Frame;
+      else if (k == "mdi")
+        out.window.kind = WindowKind::MdiChild;
+      else if (k == "plain")
+        out.window.kind = WindowKind::Plain;
+      else
+        throw LayoutError(lineNo, "window kind must be frame, mdi or plain");
       std::vector<LayoutLineParser::Token> rest(tokens.begin() + 3, tokens.end());
       LayoutLineParser p(rest, lineNo);
       windowAttrs(p, out.window);
@@ -225,8 +296,10 @@ Layout parseLayout(const std::string& text) {
     if (!haveWindow) throw LayoutError(lineNo, "the first statement must be the window");
     if (kindWord == "end") {
       if (tokens.size() > 1) throw LayoutError(lineNo, "end takes nothing after it");
-      if (stack.empty()) windowClosed = true;
-      else stack.pop_back();
+      if (stack.empty())
+        windowClosed = true;
+      else
+        stack.pop_back();
       continue;
     }
     Control c;
@@ -315,16 +388,19 @@ std::vector<std::string> layoutNames() {
 }
 
 namespace {
-struct KindName { Kind k; const char* n; };
+struct KindName {
+  Kind k;
+  const char* n;
+};
 constexpr KindName kKinds[] = {
-    {Kind::String, "string"}, {Kind::Image, "image"}, {Kind::Region, "region"},
-    {Kind::Line, "line"}, {Kind::Box, "box"}, {Kind::Entry, "entry"},
-    {Kind::Button, "button"}, {Kind::Prompt, "prompt"}, {Kind::Option, "option"},
-    {Kind::Check, "check"}, {Kind::Group, "group"}, {Kind::List, "list"},
-    {Kind::Combo, "combo"}, {Kind::Text, "text"}, {Kind::Menu, "menu"},
-    {Kind::Item, "item"}, {Kind::Radio, "radio"}, {Kind::Menubar, "menubar"},
-    {Kind::Toolbar, "toolbar"}, {Kind::Sheet, "sheet"}, {Kind::Tab, "tab"},
-    {Kind::Panel, "panel"}, {Kind::Progress, "progress"}, {Kind::DropList, "droplist"},
+    {Kind::String, "string"},       {Kind::Image, "image"},       {Kind::Region, "region"},
+    {Kind::Line, "line"},           {Kind::Box, "box"},           {Kind::Entry, "entry"},
+    {Kind::Button, "button"},       {Kind::Prompt, "prompt"},     {Kind::Option, "option"},
+    {Kind::Check, "check"},         {Kind::Group, "group"},       {Kind::List, "list"},
+    {Kind::Combo, "combo"},         {Kind::Text, "text"},         {Kind::Menu, "menu"},
+    {Kind::Item, "item"},           {Kind::Radio, "radio"},       {Kind::Menubar, "menubar"},
+    {Kind::Toolbar, "toolbar"},     {Kind::Sheet, "sheet"},       {Kind::Tab, "tab"},
+    {Kind::Panel, "panel"},         {Kind::Progress, "progress"}, {Kind::DropList, "droplist"},
     {Kind::DropCombo, "dropcombo"},
 };
 }  // namespace

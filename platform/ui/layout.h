@@ -12,8 +12,8 @@ namespace pf {
 
 struct Layout {
   WindowAttrs window;
-  std::vector<Control> controls;   // in layout order; feq set (1.. for window controls,
-                                   // -1.. for menu and toolbar controls)
+  std::vector<Control> controls;  // in layout order; feq set (1.. for window controls,
+                                  // -1.. for menu and toolbar controls)
 };
 
 struct LayoutError : std::runtime_error {
@@ -22,7 +22,7 @@ struct LayoutError : std::runtime_error {
       : std::runtime_error("layout line " + std::to_string(line) + ": " + what), line(line) {}
 };
 
-Layout parseLayout(const std::string& text);   // throws LayoutError
+Layout parseLayout(const std::string& text);  // throws LayoutError
 
 // The layout of a procedure: registered ones first, then the embedded files. Throws
 // LayoutError (line 0) when there is none.

@@ -9,7 +9,10 @@ std::vector<LayoutLineParser::Token> LayoutLineParser::tokenize(const std::strin
   std::size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
     if (c == '#' && out.empty()) break;
     if (c == '"') {
       Token t;
@@ -23,7 +26,10 @@ std::vector<LayoutLineParser::Token> LayoutLineParser::tokenize(const std::strin
           t.text += e == 'n' ? '\n' : e;
           continue;
         }
-        if (d == '"') { closed = true; break; }
+        if (d == '"') {
+          closed = true;
+          break;
+        }
         t.text += d;
       }
       if (!closed) throw LayoutError(lineNo, "unclosed text");

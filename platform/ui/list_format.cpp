@@ -30,7 +30,10 @@ int readParen(const std::string& s, std::size_t& i, bool& bad) {
   if (i >= s.size() || s[i] != '(') return -1;
   std::size_t j = i + 1;
   bool neg = false;
-  if (j < s.size() && s[j] == '-') { neg = true; ++j; }
+  if (j < s.size() && s[j] == '-') {
+    neg = true;
+    ++j;
+  }
   int n = readNumber(s, j, bad);
   if (j >= s.size() || s[j] != ')') return -1;
   i = j + 1;
@@ -44,7 +47,7 @@ ListFormat ListFormat::parse(const std::string& s) {
   std::size_t i = 0;
   int lastField = 0;
   while (i < s.size()) {
-    if (!isDigit(s[i])) {   // stray text between columns
+    if (!isDigit(s[i])) {  // stray text between columns
       f.valid = false;
       ++i;
       continue;
@@ -62,7 +65,11 @@ ListFormat ListFormat::parse(const std::string& s) {
       char ch = s[i];
       if (ch == '~') {
         std::size_t end = s.find('~', i + 1);
-        if (end == std::string::npos) { f.valid = false; i = s.size(); break; }
+        if (end == std::string::npos) {
+          f.valid = false;
+          i = s.size();
+          break;
+        }
         c.header = s.substr(i + 1, end - i - 1);
         i = end + 1;
         if (i < s.size() && isAlign(s[i])) {
@@ -72,8 +79,12 @@ ListFormat ListFormat::parse(const std::string& s) {
         }
       } else if (ch == '@') {
         std::size_t end = s.find('@', i + 1);
-        if (end == std::string::npos) { f.valid = false; i = s.size(); break; }
-        c.picture = s.substr(i, end - i);   // "@s45"
+        if (end == std::string::npos) {
+          f.valid = false;
+          i = s.size();
+          break;
+        }
+        c.picture = s.substr(i, end - i);  // "@s45"
         i = end + 1;
       } else if (ch == 'Q' && i + 1 < s.size() && s[i + 1] == '\'') {
         std::size_t j = i + 2;
@@ -81,7 +92,11 @@ ListFormat ListFormat::parse(const std::string& s) {
         bool closed = false;
         while (j < s.size()) {
           if (s[j] == '\'') {
-            if (j + 1 < s.size() && s[j + 1] == '\'') { tip += '\''; j += 2; continue; }
+            if (j + 1 < s.size() && s[j + 1] == '\'') {
+              tip += '\'';
+              j += 2;
+              continue;
+            }
             closed = true;
             ++j;
             break;
@@ -115,7 +130,7 @@ ListFormat ListFormat::parse(const std::string& s) {
         c.icon = true;
         ++i;
       } else if (std::isupper(static_cast<unsigned char>(ch)) || ch == '_' || ch == '/' || ch == '?') {
-        ++i;   // modifiers we keep but do not act on
+        ++i;  // modifiers we keep but do not act on
         if (i < s.size() && s[i] == '(') {
           std::size_t close = s.find(')', i);
           i = close == std::string::npos ? s.size() : close + 1;

@@ -13,8 +13,8 @@
 namespace pf {
 
 struct ListColumn {
-  int width = 0;             // 0: hidden, its place kept
-  char align = 'L';          // L, R, C or D (decimal)
+  int width = 0;     // 0: hidden, its place kept
+  char align = 'L';  // L, R, C or D (decimal)
   int indent = 0;
   bool rightBorder = false;  // |
   bool resizable = false;    // M
@@ -23,16 +23,16 @@ struct ListColumn {
   std::string header;        // between the tildes
   char headerAlign = 0;      // 0: as the column
   int headerIndent = 0;
-  std::string picture;       // with its leading '@': "@s45"
-  std::string tip;           // Q'...'
-  int field = 0;             // the row cell shown, 1-based
-  std::string source;        // the tokens as parsed, width excluded (kept for str())
+  std::string picture;         // with its leading '@': "@s45"
+  std::string tip;             // Q'...'
+  int field = 0;               // the row cell shown, 1-based
+  std::string source;          // the tokens as parsed, width excluded (kept for str())
   bool explicitField = false;  // had #n#
 };
 
 struct ListFormat {
-  std::vector<ListColumn> columns;   // in display order
-  bool valid = true;                 // false: the text did not parse (columns may be partial)
+  std::vector<ListColumn> columns;  // in display order
+  bool valid = true;                // false: the text did not parse (columns may be partial)
 
   static ListFormat parse(const std::string& text);
   // The format string with the present widths and order; a column shown out of its natural
@@ -40,7 +40,7 @@ struct ListFormat {
   std::string str() const;
   // Display index (1-based) of the column that shows row cell `field`; 0 when none.
   int columnOfField(int field) const;
-  int cellCount() const;   // highest cell number shown
+  int cellCount() const;  // highest cell number shown
 };
 
 }  // namespace pf

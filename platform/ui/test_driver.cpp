@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/core/strings.h"
 #include "platform/core/dates.h"
+#include "platform/core/strings.h"
 #include "platform/runtime/message.h"
 #include "platform/runtime/testing.h"
 #include "platform/ui/keys.h"
@@ -95,8 +95,7 @@ int TestDriver::start(Procedure proc, std::string parameter) {
 }
 
 void TestDriver::idle() {
-  while (!pf::programEnded() && runUntilIdle()) {
-  }
+  while (!pf::programEnded() && runUntilIdle()) {}
 }
 
 void TestDriver::advance(std::int32_t hundredths) {
@@ -148,7 +147,8 @@ namespace {
 
 Window& inputWindow(TestDriver& t, const std::string& in) {
   Window& w = t.window(in);
-  if (!w.takesInput()) fail("use " + w.name() + ": it takes no input now (a box or another window is open on its thread)");
+  if (!w.takesInput())
+    fail("use " + w.name() + ": it takes no input now (a box or another window is open on its thread)");
   return w;
 }
 
@@ -180,8 +180,8 @@ int keyOfCharacter(const std::string& ch) {
 bool editingKey(int key) {
   int base = key & 0xFF;
   if (key & (Key::Ctrl | Key::Alt)) return false;
-  return base == Key::BS || base == Key::Delete || base == Key::Left || base == Key::Right ||
-         base == Key::Home || base == Key::End;
+  return base == Key::BS || base == Key::Delete || base == Key::Left || base == Key::Right || base == Key::Home ||
+         base == Key::End;
 }
 
 // What a one-line entry does with a keystroke, as the view's line editor does it: a
@@ -208,7 +208,8 @@ void keystroke(Window& w, int feq, int key, const std::string& typed) {
     for (const auto& ch : characters(typed)) chars.insert(chars.begin() + caret++, ch);
     anchor = caret;
   } else if (base == Key::BS || base == Key::Delete) {
-    if (from != to) cut();
+    if (from != to)
+      cut();
     else if (base == Key::BS && caret > 0) {
       chars.erase(chars.begin() + --caret);
       anchor = caret;
@@ -226,7 +227,7 @@ void keystroke(Window& w, int feq, int key, const std::string& typed) {
   }
   std::string text;
   for (const auto& ch : chars) text += ch;
-  if (text == c.text && caret == c.caret && anchor == c.anchor) return;   // the editor did nothing
+  if (text == c.text && caret == c.caret && anchor == c.anchor) return;  // the editor did nothing
   if (text != c.text) w.userType(feq, text);
   w.userKeystroke(feq, text, caret, anchor, key);
 }
@@ -335,8 +336,8 @@ void TestDriver::press(int key, const std::string& in) {
   // Editing keys stay with a one-line entry, as they stay with the view's line editor,
   // unless the program asked for them.
   const Control* c = w.control(w.focus());
-  if (c && editingKey(key) && !c->readOnly && c->kind != Kind::Text && c->hasEntry() &&
-      !w.alerted(c->feq, key) && !w.alerted(0, key) &&
+  if (c && editingKey(key) && !c->readOnly && c->kind != Kind::Text && c->hasEntry() && !w.alerted(c->feq, key) &&
+      !w.alerted(0, key) &&
       std::none_of(w.controls().begin(), w.controls().end(), [key](const Control& x) { return x.key == key; })) {
     keystroke(w, c->feq, key, {});
     idle();
@@ -526,7 +527,8 @@ void TestDriver::answerDate(std::int32_t day) {
 
 void TestDriver::answerFile(const std::string& fileName) {
   Dialog* b = box();
-  if (!b || (b->kind != DialogKind::SaveFile && b->kind != DialogKind::OpenFile)) fail("answer a file dialog: none is open");
+  if (!b || (b->kind != DialogKind::SaveFile && b->kind != DialogKind::OpenFile))
+    fail("answer a file dialog: none is open");
   answerDialog(b->id, fileName.empty() ? 0 : 1, fileName);
   idle();
 }
@@ -633,15 +635,12 @@ std::string TestDriver::status(int zone) {
 
 std::string TestDriver::clipboard() const { return pf::clipboard(); }
 
-std::string TestDriver::cursor() const {
-  return waitCursorDepth() > 0 ? std::string("Wait") : programCursor();
-}
+std::string TestDriver::cursor() const { return waitCursorDepth() > 0 ? std::string("Wait") : programCursor(); }
 
 std::string TestDriver::snapshot() const {
   std::ostringstream o;
   for (Window* w : windowsInZOrder()) {
-    o << "window \"" << w->caption() << "\" " << w->name() << " thread " << w->thread() << ' '
-      << kindWord(w->kind());
+    o << "window \"" << w->caption() << "\" " << w->name() << " thread " << w->thread() << ' ' << kindWord(w->kind());
     if (w->propInt(0, Prop::Active)) o << " active";
     if (!w->takesInput()) o << " no-input";
     if (w->propInt(0, Prop::Iconize)) o << " iconized";

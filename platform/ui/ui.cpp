@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/runtime/queue_pick.h"
 #include "platform/runtime/message.h"
+#include "platform/runtime/queue_pick.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/ui/view_observer.h"
@@ -14,7 +14,7 @@
 namespace pf {
 
 Desk& desk() {
-  static Desk* d = new Desk();   // outlives fibers unwound at exit
+  static Desk* d = new Desk();  // outlives fibers unwound at exit
   return *d;
 }
 
@@ -243,7 +243,10 @@ std::string stripAmpersand(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '&') { out += '&'; ++i; }
+      if (i + 1 < s.size() && s[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
       continue;
     }
     out += s[i];
@@ -408,9 +411,7 @@ std::function<void(MdiArrangement)>& arrangeHandler() {
 void arrangeChildren(MdiArrangement how) {
   if (arrangeHandler()) arrangeHandler()(how);
 }
-void setArrangeHandler(std::function<void(MdiArrangement)> handler) {
-  arrangeHandler() = std::move(handler);
-}
+void setArrangeHandler(std::function<void(MdiArrangement)> handler) { arrangeHandler() = std::move(handler); }
 
 int printerSetup(bool printing) {
   Dialog proto;
@@ -468,8 +469,8 @@ bool fileDialog(const FileRequest& r, std::string& fileName) {
     // replaced only when the user says so, and one spelt otherwise is another file.
     struct stat st {};
     if (r.save && ::lstat(done.answerText.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-        message(done.answerText + " already exists.|Do you want to replace it?", r.title, Icon::Exclamation,
-                "&Yes|&No", 2) != 1) {
+        message(done.answerText + " already exists.|Do you want to replace it?", r.title, Icon::Exclamation, "&Yes|&No",
+                2) != 1) {
       ask.fileName = done.answerText;
       continue;
     }
@@ -505,7 +506,7 @@ void answerDialog(int id, int answer, const std::string& text, std::int32_t date
 DesktopArea desktopArea(const Window& w) {
   if (ViewObserver* v = desk().view)
     if (auto a = v->desktopArea(w)) return *a;
-  return {0, 0, 853, 630};   // 1280 by 1024 pixels at 1.5 and 1.625 pixels a unit
+  return {0, 0, 853, 630};  // 1280 by 1024 pixels at 1.5 and 1.625 pixels a unit
 }
 
 void setViewObserver(ViewObserver* v) { desk().view = v; }
@@ -524,9 +525,7 @@ namespace {
 constexpr std::int64_t kDay = 8640000;
 }
 
-std::int64_t nowHundredths() {
-  return static_cast<std::int64_t>(today()) * kDay + clockTime() - 1;
-}
+std::int64_t nowHundredths() { return static_cast<std::int64_t>(today()) * kDay + clockTime() - 1; }
 
 std::int64_t nextTimerDue() {
   std::int64_t best = 0;

@@ -18,18 +18,18 @@ class Window;
 
 // --- open windows ------------------------------------------------------------------
 Window* findWindow(std::uintptr_t id);
-std::vector<Window*> windowsInZOrder();   // topmost first
-Window* activeWindow();                   // the one with the user's focus
-Window* topWindow(int thread = 0);        // the thread's top open window (0: calling thread)
-Window* appFrame();                       // the open application frame, if any
+std::vector<Window*> windowsInZOrder();  // topmost first
+Window* activeWindow();                  // the one with the user's focus
+Window* topWindow(int thread = 0);       // the thread's top open window (0: calling thread)
+Window* appFrame();                      // the open application frame, if any
 // The frame's status bar (or the calling thread's own window's when there is no frame).
 void setFrameStatus(int zone, const std::string& text);
 
 // --- program-wide settings -----------------------------------------------------------
-void setKeyAlias(int from, int to);       // every window; to == from removes it
+void setKeyAlias(int from, int to);  // every window; to == from removes it
 void clearKeyAlias(int from);
 int aliasOf(int key);
-void setNoTips(bool off);                 // tooltips off everywhere
+void setNoTips(bool off);  // tooltips off everywhere
 bool noTips();
 
 // A short sound; counted so that tests can see it.
@@ -61,7 +61,7 @@ struct ClipboardBackend {
   std::function<std::string()> get;
   std::function<void(const std::string&)> set;
 };
-void setClipboardBackend(ClipboardBackend backend);   // empty: in memory
+void setClipboardBackend(ClipboardBackend backend);  // empty: in memory
 
 // --- blocking boxes and dialogs -----------------------------------------------------
 // Each asks on the calling program thread and waits there for the answer; that thread's
@@ -70,8 +70,8 @@ enum class DialogKind { Message, Halt, PrinterSetup, Calendar, SaveFile, OpenFil
 
 struct CalendarRequest {
   std::string caption = "Calendar";
-  std::int32_t date = 0;            // day number shown first; 0: today
-  int firstDayOfWeek = 0;           // 0 Sunday
+  std::int32_t date = 0;   // day number shown first; 0: today
+  int firstDayOfWeek = 0;  // 0 Sunday
   std::int32_t sundayColor = 0x0000FF, saturdayColor = 0x0000FF;
   std::int32_t weekdayColor = 0x000000, holidayColor = 0x008000;
   bool takeHighlightedOnClose = false;
@@ -79,15 +79,15 @@ struct CalendarRequest {
 
 struct FileRequest {
   std::string title;
-  std::string fileName;             // proposed name
-  std::string filter;               // "CSV files|*.csv" (pairs of text and pattern)
+  std::string fileName;  // proposed name
+  std::string filter;    // "CSV files|*.csv" (pairs of text and pattern)
   bool save = true;
 };
 
 // Where reports print, as the printer set-up left it.
 struct PrinterChoice {
-  std::string printer;   // the printer's name; empty: the desktop's default printer
-  std::string file;      // "Print to File": this PDF instead of a printer
+  std::string printer;  // the printer's name; empty: the desktop's default printer
+  std::string file;     // "Print to File": this PDF instead of a printer
   int copies = 1;
 };
 
@@ -95,16 +95,16 @@ struct Dialog {
   int id = 0;
   int thread = 0;
   DialogKind kind = DialogKind::Message;
-  MessageRequest message;           // Message, Halt
-  std::vector<std::string> buttons; // Message: the button texts as given ("&Remove")
+  MessageRequest message;            // Message, Halt
+  std::vector<std::string> buttons;  // Message: the button texts as given ("&Remove")
   CalendarRequest calendar;
   FileRequest file;
   bool answered = false;
-  int answer = 0;                   // Message: 1-based button; others: 1 OK, 0 cancelled
-  std::string answerText;           // file name
+  int answer = 0;          // Message: 1-based button; others: 1 OK, 0 cancelled
+  std::string answerText;  // file name
   std::int32_t answerDate = 0;
-  PrinterChoice printer;            // PrinterSetup: the choice shown, then the one answered
-  bool printing = false;            // PrinterSetup: its OK prints at once
+  PrinterChoice printer;  // PrinterSetup: the choice shown, then the one answered
+  bool printing = false;  // PrinterSetup: its OK prints at once
   // Keys the user pressed for the thread's windows that the thread had not taken when the
   // box opened: typed ahead, they are the box's, in order.
   std::vector<int> typedAhead;
@@ -130,16 +130,16 @@ void setDesktopPrinters(std::vector<std::string> names);
 // of submenus and separators not counted), or 0 when the menu was dismissed or a greyed
 // item came back.
 struct PopupItem {
-  std::string text;        // as written, without the "~"
-  int depth = 0;           // 0 top level, 1 inside a submenu, ...
+  std::string text;  // as written, without the "~"
+  int depth = 0;     // 0 top level, 1 inside a submenu, ...
   bool separator = false;
   bool disabled = false;
-  bool submenu = false;    // a title that opens the items after it
-  int number = 0;          // 1-based over the choosable items; 0 for titles and separators
+  bool submenu = false;  // a title that opens the items after it
+  int number = 0;        // 1-based over the choosable items; 0 for titles and separators
 };
 std::vector<PopupItem> popupItems(const std::string& menu);
 int popup(const std::string& menu);
-std::int32_t calendarDialog(const CalendarRequest& r);   // chosen day, 0 when cancelled
+std::int32_t calendarDialog(const CalendarRequest& r);  // chosen day, 0 when cancelled
 // A save dialog answered with a file that exists under exactly that name asks whether to
 // replace it; No shows the dialog again.
 bool fileDialog(const FileRequest& r, std::string& fileName);
@@ -147,7 +147,7 @@ bool fileDialog(const FileRequest& r, std::string& fileName);
 // A key, click or choice of the user's that the thread's windows have not taken yet.
 bool inputWaiting(int thread);
 
-std::vector<Dialog*> openDialogs();                  // newest first
+std::vector<Dialog*> openDialogs();  // newest first
 Dialog* findDialog(int id);
 void answerDialog(int id, int answer, const std::string& text = {}, std::int32_t date = 0);
 // The texts of a message's buttons ("&Remove|&Cancel"; empty: "&OK").

@@ -18,23 +18,40 @@ namespace pf {
 
 // One user action waiting for the window's thread.
 struct Input {
-  enum Kind { Focus, Press, Key, Row, DoubleClick, Tab, Scroll, Mouse, ColumnResize, MoveColumn,
-              Close, Resize, Move, State, Activate, ListRows, Keystroke };
+  enum Kind {
+    Focus,
+    Press,
+    Key,
+    Row,
+    DoubleClick,
+    Tab,
+    Scroll,
+    Mouse,
+    ColumnResize,
+    MoveColumn,
+    Close,
+    Resize,
+    Move,
+    State,
+    Activate,
+    ListRows,
+    Keystroke
+  };
   Kind kind = Focus;
   int feq = 0;
   int a = 0, b = 0, c = 0;
 };
 
 namespace INPUT {
-constexpr int Event = 0x3C0;   // Event::param = the input's serial number
+constexpr int Event = 0x3C0;  // Event::param = the input's serial number
 }
 
 struct Window::Impl {
   std::uintptr_t id = 0;
   WindowAttrs attrs;
-  std::list<Control> controls;   // a list: creating or destroying one moves no other
+  std::list<Control> controls;  // a list: creating or destroying one moves no other
   std::vector<int> alerts;
-  std::map<int, std::string> status;   // zone -> text
+  std::map<int, std::string> status;  // zone -> text
   int thread = 0;
   bool open = false;
   bool cycled = false;
@@ -51,7 +68,12 @@ struct Window::Impl {
   bool haveCurrent = false;
   std::deque<Event> ready;
   std::deque<std::function<void()>> steps;
-  struct Reg { int event; int control; Window::Handler h; const void* owner; };
+  struct Reg {
+    int event;
+    int control;
+    Window::Handler h;
+    const void* owner;
+  };
   std::vector<Reg> handlers;
   std::uint64_t changes = 0;
   std::int64_t timerDue = 0;
@@ -71,16 +93,16 @@ struct CloseDownRound {
   bool active = false;
   std::uintptr_t frame = 0;
   int frameThread = 0;
-  std::set<std::uintptr_t> asked;   // windows sent CloseDown that have not answered yet
+  std::set<std::uintptr_t> asked;  // windows sent CloseDown that have not answered yet
 };
 
 struct Desk {
-  std::map<std::uintptr_t, Window*> windows;   // every live window object
-  std::vector<std::uintptr_t> z;                // open windows, topmost first
-  std::vector<std::uintptr_t> opened;           // open windows, in the order they opened
+  std::map<std::uintptr_t, Window*> windows;  // every live window object
+  std::vector<std::uintptr_t> z;              // open windows, topmost first
+  std::vector<std::uintptr_t> opened;         // open windows, in the order they opened
   std::uintptr_t active = 0;
   std::uintptr_t nextId = 1;
-  std::vector<std::unique_ptr<Dialog>> dialogs;   // open, oldest first
+  std::vector<std::unique_ptr<Dialog>> dialogs;  // open, oldest first
   std::vector<Dialog> history;
   int nextDialog = 1;
   std::map<int, int> aliases;
@@ -90,18 +112,18 @@ struct Desk {
   std::string clip;
   ClipboardBackend clipBackend;
   int beeps = 0;
-  int raises = 0;   // requests to bring the program to the front
+  int raises = 0;  // requests to bring the program to the front
   ViewObserver* view = nullptr;
   bool installed = false;
   bool exitOnHalt = false;
   bool haltRequested = false;
   CloseDownRound closeDown;
   PrinterChoice printer;
-  std::optional<std::vector<std::string>> printers;   // a desktop given by setDesktopPrinters
+  std::optional<std::vector<std::string>> printers;  // a desktop given by setDesktopPrinters
 };
 
 Desk& desk();
-bool threadBlocked(int thread);                // a box is open on it
+bool threadBlocked(int thread);  // a box is open on it
 void deskOpened(Window& w);
 void deskClosed(Window& w);
 void deskActivate(Window& w, bool postEvents);

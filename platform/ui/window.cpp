@@ -4,12 +4,12 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "platform/core/strings.h"
 #include "platform/core/pictures.h"
 #include "platform/core/secret.h"
+#include "platform/core/strings.h"
 #include "platform/core/unknown_name.h"
-#include "platform/core/visible_text.h"
 #include "platform/core/value.h"
+#include "platform/core/visible_text.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/ui/view_observer.h"
@@ -32,25 +32,33 @@ std::string showAs(const Value& v, const std::string& pic) {
 
 bool inputKind(Kind k) {
   switch (k) {
-    case Kind::Entry: case Kind::Text: case Kind::Check: case Kind::Option: case Kind::Combo:
-    case Kind::DropList: case Kind::DropCombo:
-      return true;
-    default:
-      return false;
+    case Kind::Entry:
+    case Kind::Text:
+    case Kind::Check:
+    case Kind::Option:
+    case Kind::Combo:
+    case Kind::DropList:
+    case Kind::DropCombo: return true;
+    default: return false;
   }
 }
 
 bool focusKind(Kind k) {
   switch (k) {
-    case Kind::Entry: case Kind::Text: case Kind::Button: case Kind::Check: case Kind::Radio:
-    case Kind::List: case Kind::Combo: case Kind::DropList: case Kind::DropCombo:
-      return true;
-    default:
-      return false;
+    case Kind::Entry:
+    case Kind::Text:
+    case Kind::Button:
+    case Kind::Check:
+    case Kind::Radio:
+    case Kind::List:
+    case Kind::Combo:
+    case Kind::DropList:
+    case Kind::DropCombo: return true;
+    default: return false;
   }
 }
 
-constexpr int kListLine = 10;   // dialog units per list row (and the header)
+constexpr int kListLine = 10;  // dialog units per list row (and the header)
 
 const ListRow kNoRow{};
 
@@ -61,7 +69,7 @@ const ListRow kNoRow{};
 // procedure sees one tick when it has the thread again.
 void tickCovered(Window& w, const Event& e) {
   auto& d = WindowAccess::of(w);
-  d.timerPending = false;   // the next tick comes when it is due
+  d.timerPending = false;  // the next tick comes when it is due
   auto regs = d.handlers;
   for (auto& r : regs) {
     if (r.event != EVENT::Timer || r.control != 0) continue;
@@ -230,7 +238,8 @@ void Window::open() {
   e.window = d.id;
   d.ready.push_back(e);
   int first = d.focus;
-  if (first) pushStep([this, first] {
+  if (first)
+    pushStep([this, first] {
       if (d_->focus != first) return;
       Event s;
       s.code = EVENT::Selected;
@@ -294,7 +303,7 @@ bool Window::accept() {
       d.cycled = false;
       d.haveCurrent = true;
       bool consumed = false;
-      auto regs = d.handlers;   // a handler may unregister itself
+      auto regs = d.handlers;  // a handler may unregister itself
       for (auto& r : regs) {
         if (r.event != e.code || (r.control != 0 && r.control != e.control)) continue;
         if (r.h(*this, e) != 0) {
@@ -365,7 +374,7 @@ void Window::route(const Event& e) {
     runInput(e);
     return;
   }
-  if (e.code == EVENT::Timer) {   // one tick waiting is enough
+  if (e.code == EVENT::Timer) {  // one tick waiting is enough
     for (const auto& r : d.ready)
       if (r.code == EVENT::Timer) return;
   }
@@ -414,7 +423,7 @@ void Window::select(int feq) {
     }
     target = nextFocusable(feq, 1);
   } else if (!focusKind(c->kind) && shown(*c) && c->feq > 0) {
-    target = nextFocusable(feq, 1);   // a prompt hands the focus on
+    target = nextFocusable(feq, 1);  // a prompt hands the focus on
   }
   const Control* t = findc(target);
   if (t && focusable(*t)) moveFocus(target, false);
@@ -490,7 +499,11 @@ void Window::showValue(Control& c) {
     }
   };
   switch (c.kind) {
-    case Kind::Entry: case Kind::Text: case Kind::String: case Kind::Combo: case Kind::DropCombo:
+    case Kind::Entry:
+    case Kind::Text:
+    case Kind::String:
+    case Kind::Combo:
+    case Kind::DropCombo:
     case Kind::Prompt: {
       std::string t = (c.kind == Kind::Text) ? v.text() : showAs(v, pic);
       if (c.kind == Kind::Text) t = clip(t);
@@ -530,9 +543,8 @@ void Window::showValue(Control& c) {
       }
       break;
     }
-    case Kind::List: case Kind::DropList:
-      selectRowShowing(v.text());
-      break;
+    case Kind::List:
+    case Kind::DropList: selectRowShowing(v.text()); break;
     case Kind::Progress: {
       int p = static_cast<int>(v.number());
       if (p != c.progress) {
@@ -541,8 +553,7 @@ void Window::showValue(Control& c) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -555,7 +566,10 @@ void Window::takeValue(Control& c, bool& rejected) {
   }
   std::string pic = b.picture.empty() ? c.picture : b.picture;
   switch (c.kind) {
-    case Kind::Entry: case Kind::Combo: case Kind::DropCombo: case Kind::Text: {
+    case Kind::Entry:
+    case Kind::Combo:
+    case Kind::DropCombo:
+    case Kind::Text: {
       if (c.kind == Kind::Text || pic.empty()) {
         b.set(c.text);
       } else {
@@ -564,28 +578,29 @@ void Window::takeValue(Control& c, bool& rejected) {
           rejected = true;
           return;
         }
-        if (b.numeric() || v->isNumber()) b.setNumber(v->number()); else b.set(v->text());
+        if (b.numeric() || v->isNumber())
+          b.setNumber(v->number());
+        else
+          b.set(v->text());
       }
       c.edited = false;
       showValue(c);
       break;
     }
-    case Kind::Check:
-      b.set(c.checked ? c.valueOn : c.valueOff);
-      break;
+    case Kind::Check: b.set(c.checked ? c.valueOn : c.valueOff); break;
     case Kind::Option: {
       int index = 0;
       for (const auto& r : d_->controls)
         if (r.kind == Kind::Radio && r.parent == c.feq && ++index == c.selected) b.set(r.value);
       break;
     }
-    case Kind::List: case Kind::DropList:
+    case Kind::List:
+    case Kind::DropList:
       if (c.selected >= 1 && c.selected <= static_cast<int>(c.rows.size()) &&
           !c.rows[static_cast<std::size_t>(c.selected - 1)].cells.empty())
         b.set(c.rows[static_cast<std::size_t>(c.selected - 1)].cells[0].value);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -630,7 +645,7 @@ int Window::create(Kind kind, int feq, int parent) {
   c.feq = feq;
   c.kind = kind;
   c.parent = parent;
-  c.hide = true;   // created controls show once they are placed and unhidden
+  c.hide = true;  // created controls show once they are placed and unhidden
   d_->controls.push_back(std::move(c));
   changed(feq, Prop::Type);
   return feq;
@@ -648,12 +663,18 @@ void Window::destroy(int feq) {
 void Window::setPosition(int feq, int x, int y, int w, int h) {
   if (feq == 0) {
     auto& a = d_->attrs;
-    a.x = x; a.y = y; a.w = w; a.h = h;
+    a.x = x;
+    a.y = y;
+    a.w = w;
+    a.h = h;
     changed(0, Prop::Width);
     return;
   }
   Control& c = need(feq);
-  c.x = x; c.y = y; c.w = w; c.h = h;
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
   changed(feq, Prop::Width);
 }
 
@@ -834,7 +855,8 @@ std::int64_t Window::propInt(int feq, Prop p, int index) const {
       case Prop::StatusZones: return static_cast<std::int64_t>(a.statusWidths.size());
       case Prop::StatusWidth:
         return index >= 1 && index <= static_cast<int>(a.statusWidths.size())
-                   ? a.statusWidths[static_cast<std::size_t>(index - 1)] : 0;
+                   ? a.statusWidths[static_cast<std::size_t>(index - 1)]
+                   : 0;
       case Prop::Visible: return d.open && !d.iconized && !d.hidden;
       case Prop::Hide: return !d.open || d.hidden;
       default: return 0;
@@ -848,8 +870,7 @@ std::int64_t Window::propInt(int feq, Prop p, int index) const {
     case Prop::FontColor: return c.fontColor;
     case Prop::FontSize: return c.font.size;
     case Prop::FontStyle: return c.font.style;
-    case Prop::Selected:
-      return c.selected;
+    case Prop::Selected: return c.selected;
     case Prop::Items: {
       if (!c.hasRows()) return 0;
       if (c.kind == Kind::List && c.viewRows > 0) return c.viewRows;
@@ -874,7 +895,8 @@ std::int64_t Window::propInt(int feq, Prop p, int index) const {
     case Prop::VScrollPos: return c.vscrollPos;
     case Prop::ColumnWidth:
       return index >= 1 && index <= static_cast<int>(c.format.columns.size())
-                 ? c.format.columns[static_cast<std::size_t>(index - 1)].width : 0;
+                 ? c.format.columns[static_cast<std::size_t>(index - 1)].width
+                 : 0;
     case Prop::MouseDownRow: return c.mouseDownRow;
     case Prop::MouseDownColumn: return c.mouseDownColumn;
     case Prop::MouseDownField: return c.mouseDownField;
@@ -979,7 +1001,12 @@ void Window::setProp(int feq, Prop p, std::int64_t value, int index) {
       case Prop::MaxWidth: a.maxW = v; break;
       case Prop::MaxHeight: a.maxH = v; break;
       case Prop::AcceptAll:
-        if (v) acceptAll(); else { d.acceptAll = false; d.steps.clear(); }
+        if (v)
+          acceptAll();
+        else {
+          d.acceptAll = false;
+          d.steps.clear();
+        }
         break;
       case Prop::Resizable: a.resizable = v != 0; break;
       case Prop::Immediate: a.immediate = v != 0; break;
@@ -1016,7 +1043,10 @@ void Window::setProp(int feq, Prop p, std::int64_t value, int index) {
       if (c.disable == (v != 0)) return;
       c.disable = v != 0;
       break;
-    case Prop::Color: if (c.color == v) return; c.color = v; break;
+    case Prop::Color:
+      if (c.color == v) return;
+      c.color = v;
+      break;
     case Prop::FontColor: c.fontColor = v; break;
     case Prop::FontSize: c.font.size = v; break;
     case Prop::FontStyle: c.font.style = v; break;
@@ -1029,7 +1059,10 @@ void Window::setProp(int feq, Prop p, std::int64_t value, int index) {
         for (auto& r : d.controls)
           if (r.kind == Kind::Radio && r.parent == feq) {
             bool on = ++index == v;
-            if (r.checked != on) { r.checked = on; changed(r.feq, Prop::Checked); }
+            if (r.checked != on) {
+              r.checked = on;
+              changed(r.feq, Prop::Checked);
+            }
           }
       } else {
         int n = static_cast<int>(c.rows.size());
@@ -1115,8 +1148,10 @@ int Window::leaveFocused() {
 // not at all when the entry was refused or the procedure moved the focus itself.
 void Window::leaveThen(std::function<void()> then) {
   int r = leaveFocused();
-  if (r == 0) then();
-  else if (r == 1) pushStep(std::move(then));
+  if (r == 0)
+    then();
+  else if (r == 1)
+    pushStep(std::move(then));
 }
 
 }  // namespace pf

@@ -33,16 +33,16 @@ namespace pf {
 
 class Window {
  public:
-  explicit Window(const std::string& procedure);   // from findLayout(); throws LayoutError
+  explicit Window(const std::string& procedure);  // from findLayout(); throws LayoutError
   explicit Window(const Layout& layout);
-  ~Window();                                       // closes it when still open
+  ~Window();  // closes it when still open
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  std::uintptr_t id() const;       // never reused; Event::window
+  std::uintptr_t id() const;  // never reused; Event::window
   const std::string& name() const;
   WindowKind kind() const;
-  int thread() const;              // 0 until opened
+  int thread() const;  // 0 until opened
   const WindowAttrs& attrs() const;
 
   // --- life ---------------------------------------------------------------------------
@@ -62,11 +62,11 @@ class Window {
   const Event& currentEvent() const;
   int event() const;
   int field() const;
-  int keyCode() const;    // AlertKey's key, CloseWindow's Esc, Selected's Tab or Shift+Tab, ...
+  int keyCode() const;  // AlertKey's key, CloseWindow's Esc, Selected's Tab or Shift+Tab, ...
   int focus() const;
   // The control Tab (dir 1) or Shift+Tab (-1) moves the focus to from `from`; 0 when none.
   int nextFocusable(int from, int dir) const;
-  int mouseX() const;   // dialog units from the client area's corner
+  int mouseX() const;  // dialog units from the client area's corner
   int mouseY() const;
 
   // --- events from the program --------------------------------------------------------
@@ -74,7 +74,7 @@ class Window {
   // Moves the focus (posts Selected for the control); a prompt passes it to the next
   // control. select(0) starts AcceptAll.
   void select(int feq);
-  void selectRow(int feq, int row);    // a list's row (NewSelection is not posted)
+  void selectRow(int feq, int row);  // a list's row (NewSelection is not posted)
   // Every input control in turn is taken as if accepted; a handler that selects a control
   // ends the mode; when all pass, EVENT::Completed is posted.
   void acceptAll();
@@ -88,12 +88,12 @@ class Window {
   // Letter case ignored. A name the window lacks is a fault of the code (unknownName());
   // where a control may be absent, as in code shared by several windows, ask feqIfAny.
   int feq(std::string_view name) const;
-  int feqIfAny(std::string_view name) const;   // 0 when absent
+  int feqIfAny(std::string_view name) const;  // 0 when absent
   // nullptr when absent. The pointer holds until that control is destroyed, whatever other
   // controls are created or destroyed meanwhile.
   const Control* control(int feq) const;
-  const std::list<Control>& controls() const;   // layout order
-  int create(Kind kind, int feq = 0, int parent = 0);   // 0: the next free number
+  const std::list<Control>& controls() const;          // layout order
+  int create(Kind kind, int feq = 0, int parent = 0);  // 0: the next free number
   void destroy(int feq);
   void setPosition(int feq, int x, int y, int w, int h);
   int highestFeq() const;
@@ -127,23 +127,23 @@ class Window {
   int bind(std::string_view useName, const Binding& b);
 
   // --- keys ---------------------------------------------------------------------------
-  void alert(int key);              // the window's alert keys
-  void alert(int feq, int key);     // a control's
+  void alert(int key);           // the window's alert keys
+  void alert(int feq, int key);  // a control's
   void unalert(int key);
   void unalert(int feq, int key);
   bool alerted(int feq, int key) const;
 
   // --- lists, combos, drop lists -----------------------------------------------------
   int rowCount(int feq) const;
-  const ListRow& row(int feq, int row) const;        // 1-based
+  const ListRow& row(int feq, int row) const;  // 1-based
   void setRows(int feq, std::vector<ListRow> rows);
   void addRow(int feq, ListRow r);
-  void insertRow(int feq, int at, ListRow r);        // before row `at` (1-based)
+  void insertRow(int feq, int at, ListRow r);  // before row `at` (1-based)
   void setRow(int feq, int row, ListRow r);
   void deleteRow(int feq, int row);
   void clearRows(int feq);
   // The text a cell shows: its value through the column's picture.
-  std::string cellText(int feq, int row, int column) const;   // display column, 1-based
+  std::string cellText(int feq, int row, int column) const;  // display column, 1-based
   int columnCount(int feq) const;
   int columnWidth(int feq, int column) const { return static_cast<int>(propInt(feq, Prop::ColumnWidth, column)); }
   void setColumnWidth(int feq, int column, int width) { setProp(feq, Prop::ColumnWidth, width, column); }
@@ -160,28 +160,28 @@ class Window {
   void unregisterHandler(int event, const void* owner, int control = 0);
 
   // --- the user's side (the view and the test driver) -------------------------------
-  bool takesInput() const;                 // open, top of its thread, no box open there
+  bool takesInput() const;  // open, top of its thread, no box open there
   // Its thread has caught up: it waits in this window's accept() with nothing left to do.
   bool waitsForUser() const;
-  void userFocus(int feq);                 // clicked into or tabbed to
-  void userType(int feq, std::string_view text);   // the shown text changed (no event)
+  void userFocus(int feq);                        // clicked into or tabbed to
+  void userType(int feq, std::string_view text);  // the shown text changed (no event)
   // A keystroke in an entry, as its editor carried it out: the text, the cursor and the
   // other end of the selection it left (characters), and the key. An immediate combo
   // gets the newest keystroke as NewSelection with the key in the event's parameter.
   void userKeystroke(int feq, std::string_view text, int cursor, int anchor, int key);
-  void userPress(int feq);                 // button, check, radio, menu item, toolbar button
-  void userKey(int key);                   // to the focused control
+  void userPress(int feq);  // button, check, radio, menu item, toolbar button
+  void userKey(int key);    // to the focused control
   void userSelectRow(int feq, int row, int column = 0);
   void userDoubleClick(int feq, int row, int column = 0);
-  void userChooseTab(int sheet, int tab);  // tab: 1-based among the sheet's tabs
-  void userScroll(int feq, int scrollEvent, int thumb = 0);   // EVENT::ScrollUp ... ScrollDrag
-  void userMouse(int feq, int mouseEvent, int x, int y);      // EVENT::MouseDown/Up/Move
+  void userChooseTab(int sheet, int tab);                    // tab: 1-based among the sheet's tabs
+  void userScroll(int feq, int scrollEvent, int thumb = 0);  // EVENT::ScrollUp ... ScrollDrag
+  void userMouse(int feq, int mouseEvent, int x, int y);     // EVENT::MouseDown/Up/Move
   void userColumnResize(int feq, int column, int width);
   void userMoveColumn(int feq, int from, int to);
-  void userClose();                        // the close box
+  void userClose();  // the close box
   void userResize(int w, int h);
   void userMove(int x, int y);
-  void userSetState(Prop state);           // Prop::Maximize, Prop::Iconize or Prop::Active (restore: Prop::Visible)
+  void userSetState(Prop state);  // Prop::Maximize, Prop::Iconize or Prop::Active (restore: Prop::Visible)
   void userActivate();
   // The view shows `rows` rows of the list at once (its row height is its own); a change
   // reaches the procedure as EVENT::Sized, so that a page of rows is filled anew.
@@ -191,7 +191,7 @@ class Window {
   // child), then the menus of the menu bar (the window's own or the frame's), then this
   // window's tabs. The first in layout order wins; hidden and disabled ones take no key.
   struct Mnemonic {
-    Window* window = nullptr;   // nullptr: nothing answers the key
+    Window* window = nullptr;  // nullptr: nothing answers the key
     int feq = 0;
   };
   Mnemonic mnemonicTarget(int key);
@@ -200,7 +200,7 @@ class Window {
   std::uint64_t changes() const;
 
  public:
-  struct Impl;   // the model's state; window.cpp and the platform's own parts only
+  struct Impl;  // the model's state; window.cpp and the platform's own parts only
 
  private:
   friend struct WindowAccess;

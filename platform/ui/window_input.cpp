@@ -7,8 +7,8 @@
 #include "platform/core/field.h"
 #include "platform/core/pictures.h"
 #include "platform/core/secret.h"
-#include "platform/core/visible_text.h"
 #include "platform/core/strings.h"
+#include "platform/core/visible_text.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/ui/window.h"
@@ -48,13 +48,15 @@ bool inputWaiting(int thread) {
   for (const auto& [id, w] : desk().windows) {
     const Window::Impl& d = WindowAccess::of(*w);
     if (d.thread != thread) continue;
-    for (const auto& [serial, in] : d.inputs)
-      switch (in.kind) {
-        case Input::Focus: case Input::Press: case Input::Key: case Input::Row: case Input::DoubleClick:
-        case Input::Tab: case Input::Close:
-          return true;
-        default:
-          break;
+    for (const auto& [serial, in] : d.inputs) switch (in.kind) {
+        case Input::Focus:
+        case Input::Press:
+        case Input::Key:
+        case Input::Row:
+        case Input::DoubleClick:
+        case Input::Tab:
+        case Input::Close: return true;
+        default: break;
       }
   }
   return false;
@@ -81,21 +83,51 @@ void Window::postInput(int kind, int feq, int a, int b, int c) {
   pf::post(std::move(e), d.thread);
 }
 
-void Window::userFocus(int feq) { if (takesInput()) postInput(Input::Focus, feq); }
-void Window::userPress(int feq) { if (takesInput()) postInput(Input::Press, feq); }
-void Window::userKey(int key) { if (takesInput()) postInput(Input::Key, 0, key); }
-void Window::userSelectRow(int feq, int row, int column) { if (takesInput()) postInput(Input::Row, feq, row, column); }
-void Window::userDoubleClick(int feq, int row, int column) { if (takesInput()) postInput(Input::DoubleClick, feq, row, column); }
-void Window::userChooseTab(int sheet, int tab) { if (takesInput()) postInput(Input::Tab, sheet, tab); }
-void Window::userScroll(int feq, int ev, int thumb) { if (takesInput()) postInput(Input::Scroll, feq, ev, thumb); }
-void Window::userMouse(int feq, int ev, int x, int y) { if (takesInput()) postInput(Input::Mouse, feq, ev, x, y); }
-void Window::userColumnResize(int feq, int column, int width) { if (takesInput()) postInput(Input::ColumnResize, feq, column, width); }
-void Window::userMoveColumn(int feq, int from, int to) { if (takesInput()) postInput(Input::MoveColumn, feq, from, to); }
-void Window::userClose() { if (takesInput()) postInput(Input::Close, 0); }
-void Window::userResize(int w, int h) { if (d_->open) postInput(Input::Resize, 0, w, h); }
-void Window::userMove(int x, int y) { if (d_->open) postInput(Input::Move, 0, x, y); }
-void Window::userSetState(Prop state) { if (d_->open) postInput(Input::State, 0, static_cast<int>(state)); }
-void Window::userListRows(int feq, int rows) { if (d_->open) postInput(Input::ListRows, feq, rows); }
+void Window::userFocus(int feq) {
+  if (takesInput()) postInput(Input::Focus, feq);
+}
+void Window::userPress(int feq) {
+  if (takesInput()) postInput(Input::Press, feq);
+}
+void Window::userKey(int key) {
+  if (takesInput()) postInput(Input::Key, 0, key);
+}
+void Window::userSelectRow(int feq, int row, int column) {
+  if (takesInput()) postInput(Input::Row, feq, row, column);
+}
+void Window::userDoubleClick(int feq, int row, int column) {
+  if (takesInput()) postInput(Input::DoubleClick, feq, row, column);
+}
+void Window::userChooseTab(int sheet, int tab) {
+  if (takesInput()) postInput(Input::Tab, sheet, tab);
+}
+void Window::userScroll(int feq, int ev, int thumb) {
+  if (takesInput()) postInput(Input::Scroll, feq, ev, thumb);
+}
+void Window::userMouse(int feq, int ev, int x, int y) {
+  if (takesInput()) postInput(Input::Mouse, feq, ev, x, y);
+}
+void Window::userColumnResize(int feq, int column, int width) {
+  if (takesInput()) postInput(Input::ColumnResize, feq, column, width);
+}
+void Window::userMoveColumn(int feq, int from, int to) {
+  if (takesInput()) postInput(Input::MoveColumn, feq, from, to);
+}
+void Window::userClose() {
+  if (takesInput()) postInput(Input::Close, 0);
+}
+void Window::userResize(int w, int h) {
+  if (d_->open) postInput(Input::Resize, 0, w, h);
+}
+void Window::userMove(int x, int y) {
+  if (d_->open) postInput(Input::Move, 0, x, y);
+}
+void Window::userSetState(Prop state) {
+  if (d_->open) postInput(Input::State, 0, static_cast<int>(state));
+}
+void Window::userListRows(int feq, int rows) {
+  if (d_->open) postInput(Input::ListRows, feq, rows);
+}
 void Window::userActivate() {
   if (d_->open) deskActivate(*this, true);
 }
@@ -225,8 +257,7 @@ void Window::runInput(const Event& e) {
         d.pressY = in.c;
         d.dragging = false;
       } else if (in.a == EVENT::MouseMove) {
-        if (d.capture && !d.dragging && !t->dragId.empty() &&
-            (in.b != d.pressX || in.c != d.pressY)) {
+        if (d.capture && !d.dragging && !t->dragId.empty() && (in.b != d.pressX || in.c != d.pressY)) {
           d.dragging = true;
           Event g;
           g.code = EVENT::Dragging;
@@ -334,9 +365,7 @@ void Window::runInput(const Event& e) {
       }
       return;
     }
-    case Input::Activate:
-      deskActivate(*this, true);
-      return;
+    case Input::Activate: deskActivate(*this, true); return;
     case Input::Keystroke: {
       if (!c || !c->immediate || in.b != c->keystrokes) return;
       Event k;
@@ -373,7 +402,7 @@ void Window::pressControl(int feq) {
       accepted(feq);
       return;
     case Kind::Button:
-      if (c.feq < 0) {   // toolbar buttons take no focus
+      if (c.feq < 0) {  // toolbar buttons take no focus
         accepted(feq);
         return;
       }
@@ -625,12 +654,16 @@ void Window::listKey(Control& c, int key) {
   int to = sel;
   switch (key) {
     case Key::Down:
-      if (sel < n) to = sel + 1;
-      else if (c.immediate) return scroll(EVENT::ScrollDown);
+      if (sel < n)
+        to = sel + 1;
+      else if (c.immediate)
+        return scroll(EVENT::ScrollDown);
       break;
     case Key::Up:
-      if (sel > 1) to = sel - 1;
-      else if (c.immediate) return scroll(EVENT::ScrollUp);
+      if (sel > 1)
+        to = sel - 1;
+      else if (c.immediate)
+        return scroll(EVENT::ScrollUp);
       break;
     case Key::PgDn:
       if (c.immediate) return scroll(EVENT::PageDown);
@@ -648,14 +681,9 @@ void Window::listKey(Control& c, int key) {
       if (c.immediate) return scroll(EVENT::ScrollBottom);
       to = n;
       break;
-    case Key::Home:
-      to = n ? 1 : 0;
-      break;
-    case Key::End:
-      to = n;
-      break;
-    default:
-      return;
+    case Key::Home: to = n ? 1 : 0; break;
+    case Key::End: to = n; break;
+    default: return;
   }
   if (to == sel || to < 1) return;
   pickRow(c, to, -1, false);
@@ -672,9 +700,9 @@ void Window::pickRow(Control& c, int row, int column, bool twice) {
     if (d_->focus != feq && focusable(*l)) moveFocus(feq, true);
     l->mouseDownRow = row;
     l->mouseDownColumn = std::max(0, column);
-    l->mouseDownField =
-        column >= 1 && column <= static_cast<int>(l->format.columns.size())
-            ? l->format.columns[static_cast<std::size_t>(column - 1)].field : 0;
+    l->mouseDownField = column >= 1 && column <= static_cast<int>(l->format.columns.size())
+                            ? l->format.columns[static_cast<std::size_t>(column - 1)].field
+                            : 0;
     bool isList = l->kind == Kind::List;
     if (row >= 1 && row <= n && row != l->selected) {
       l->selected = row;
@@ -704,7 +732,7 @@ void Window::pickRow(Control& c, int row, int column, bool twice) {
       return;
     }
     int mouseKey = twice ? Key::MouseLeft2 : Key::MouseLeft;
-    if (column >= 0 || twice) {   // a click, not a key
+    if (column >= 0 || twice) {  // a click, not a key
       if (alerted(feq, mouseKey) || alerted(0, mouseKey)) {
         Event a;
         a.code = EVENT::AlertKey;

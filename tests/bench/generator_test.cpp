@@ -52,7 +52,8 @@ TEST_F(GeneratorTest, WritesPlausibleWebsitesAndTheirCategoriesOnce) {
     EXPECT_FALSE(rec.DESCRIPTION.blank());
     std::string address = rec.WEBADDRESS.str();
     EXPECT_TRUE(address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0 ||
-                address.rfind("ftp://", 0) == 0) << address;
+                address.rfind("ftp://", 0) == 0)
+        << address;
     for (char c : address) EXPECT_FALSE(c >= 'A' && c <= 'Z') << address;
     EXPECT_NE(rec.CATEGORY.clip(), AllCategories);
     EXPECT_GT(rec.DATEADDED.get(), 0);
@@ -108,25 +109,31 @@ TEST_F(GeneratorTest, AFailedStepEndsItsFrameWithoutItsWrites) {
   qb::bench::FrameStats stats;
   // A time slice no batch fills: every write so far is in the one frame that fails.
   using qb::bench::FrameStep;
-  pf::Err code = qb::bench::runFramed(f, [&] {
+  pf::Err code = qb::bench::runFramed(
+      f,
+      [&] {
         if (n == 3) {
           pf::setError(pf::Err::AccessDenied, f.name());
           return FrameStep::Failed;
         }
         rec.CATEGORY = "c" + std::to_string(n++);
         return f.add() == pf::Err::None ? FrameStep::Written : FrameStep::Failed;
-      }, &stats, 1 << 30);
+      },
+      &stats, 1 << 30);
   EXPECT_EQ(code, pf::Err::AccessDenied);
   EXPECT_FALSE(f.inTransaction());
   EXPECT_EQ(stats.frames, 1);
   EXPECT_EQ(f.records(), 0);
 
   n = 0;
-  code = qb::bench::runFramed(f, [&] {
+  code = qb::bench::runFramed(
+      f,
+      [&] {
         if (n == 5) return FrameStep::Done;
         rec.CATEGORY = "d" + std::to_string(n++);
         return f.add() == pf::Err::None ? FrameStep::Written : FrameStep::Failed;
-      }, &stats);
+      },
+      &stats);
   EXPECT_EQ(code, pf::Err::None);
   EXPECT_FALSE(f.inTransaction());
   EXPECT_EQ(f.records(), 5);

@@ -24,9 +24,7 @@ std::string fileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Category names in key order, read through the thread's accessor.
 std::string categories() {
@@ -78,7 +76,7 @@ struct Situation {
   void (*prepare)(Holder&);
   std::vector<std::string> captions;  // what the user is shown, in order
   Outcome outcome;
-  const char* lastText = nullptr;     // the last message's text, when it matters
+  const char* lastText = nullptr;  // the last message's text, when it matters
 };
 
 void damageKeys(Holder&);
@@ -129,44 +127,44 @@ const Situation kSituations[] = {
 };
 
 TEST_F(DataTest, OpenPolicyHandlesEachSituation) {
-  for (const Situation& s : kSituations) [&] {
-    SCOPED_TRACE(s.name);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    pf::testing::resetRuntime();
-    msgs.clear();
-    unlink("Category.tps");
-    Holder holder;
-    s.prepare(holder);
-    bool openReturned = false;
-    int openLevel = -1, readLevel = -1, insertLevel = -1;
-    std::string names;
-    runThread([&] {
-      openLevel = Relate_Category().RelationOpen();
-      openReturned = true;
-      names = categories();
-      CAT->CATEGORY = "Default";
-      readLevel = Access_Category().FileFetch(CAT_CatKey());
-      CAT->CATEGORY = "Added";
-      insertLevel = Access_Category().FileInsert();
-      Relate_Category().RelationClose();
-    });
-    EXPECT_EQ(captions(), s.captions);
-    if (s.outcome == Outcome::Ended) {
-      EXPECT_FALSE(openReturned);
-      EXPECT_TRUE(pf::programEnded());
-      ASSERT_FALSE(msgs.messages().empty());
-      EXPECT_NE(msgs.messages().back().text.find("  Press OK to end this application"),
-                std::string::npos);
-      if (s.lastText) {
-        EXPECT_EQ(msgs.messages().back().text.find(s.lastText), 0u);
+  for (const Situation& s : kSituations)
+    [&] {
+      SCOPED_TRACE(s.name);
+      ASSERT_EQ(chdir(dir.path().c_str()), 0);
+      pf::testing::resetRuntime();
+      msgs.clear();
+      unlink("Category.tps");
+      Holder holder;
+      s.prepare(holder);
+      bool openReturned = false;
+      int openLevel = -1, readLevel = -1, insertLevel = -1;
+      std::string names;
+      runThread([&] {
+        openLevel = Relate_Category().RelationOpen();
+        openReturned = true;
+        names = categories();
+        CAT->CATEGORY = "Default";
+        readLevel = Access_Category().FileFetch(CAT_CatKey());
+        CAT->CATEGORY = "Added";
+        insertLevel = Access_Category().FileInsert();
+        Relate_Category().RelationClose();
+      });
+      EXPECT_EQ(captions(), s.captions);
+      if (s.outcome == Outcome::Ended) {
+        EXPECT_FALSE(openReturned);
+        EXPECT_TRUE(pf::programEnded());
+        ASSERT_FALSE(msgs.messages().empty());
+        EXPECT_NE(msgs.messages().back().text.find("  Press OK to end this application"), std::string::npos);
+        if (s.lastText) {
+          EXPECT_EQ(msgs.messages().back().text.find(s.lastText), 0u);
+        }
+        return;
       }
-      return;
-    }
-    EXPECT_EQ(openLevel, 0);
-    EXPECT_EQ(names, "All Categories;Default;");
-    EXPECT_EQ(readLevel, 0);
-    EXPECT_EQ(insertLevel, s.outcome == Outcome::ReadWrite ? 0 : pf::Level::Notify);
-  }();
+      EXPECT_EQ(openLevel, 0);
+      EXPECT_EQ(names, "All Categories;Default;");
+      EXPECT_EQ(readLevel, 0);
+      EXPECT_EQ(insertLevel, s.outcome == Outcome::ReadWrite ? 0 : pf::Level::Notify);
+    }();
 }
 
 TEST_F(DataTest, ReadOnlyFallbackNamesTheFileAndLastsForThatOpenOnly) {
@@ -301,21 +299,22 @@ TEST_F(DataTest, PreferencesRecordNumberMustLieInZeroToOne) {
     int value;
     int level;
   };
-  for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, pf::Level::Notify}, Case{255, pf::Level::Notify}}) [&] {
-    SCOPED_TRACE(c.value);
-    msgs.clear();
-    PREF->RECORDNUMBER = static_cast<pf::Byte>(c.value);
-    EXPECT_EQ(Access_Defaults().FileValidateFieldQuiet(1), c.level);
-    EXPECT_TRUE(msgs.messages().empty());
-    EXPECT_EQ(Access_Defaults().FileValidateFieldReport(1), c.level);
-    if (c.level == 0) {
+  for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, pf::Level::Notify}, Case{255, pf::Level::Notify}})
+    [&] {
+      SCOPED_TRACE(c.value);
+      msgs.clear();
+      PREF->RECORDNUMBER = static_cast<pf::Byte>(c.value);
+      EXPECT_EQ(Access_Defaults().FileValidateFieldQuiet(1), c.level);
       EXPECT_TRUE(msgs.messages().empty());
-    } else {
-      ASSERT_EQ(msgs.messages().size(), 1u);
-      EXPECT_EQ(msgs.messages()[0].caption, "Range Error");
-      EXPECT_EQ(msgs.messages()[0].text, "The value of PREF:RecordNumber must be in range 0 .. 1.");
-    }
-  }();
+      EXPECT_EQ(Access_Defaults().FileValidateFieldReport(1), c.level);
+      if (c.level == 0) {
+        EXPECT_TRUE(msgs.messages().empty());
+      } else {
+        ASSERT_EQ(msgs.messages().size(), 1u);
+        EXPECT_EQ(msgs.messages()[0].caption, "Range Error");
+        EXPECT_EQ(msgs.messages()[0].text, "The value of PREF:RecordNumber must be in range 0 .. 1.");
+      }
+    }();
   // Other fields take any value.
   PREF->RECORDNUMBER = 9;
   EXPECT_EQ(Access_Defaults().FileValidateFieldReport(2), 0);
@@ -471,37 +470,41 @@ TEST_F(DataTest, EachThreadHasItsOwnBufferAndSeesAnotherThreadsWriteOnlyAfterRea
   };
   pf::setThreadStartHook(MakeThreadAccess);
   pf::setThreadExitHook(FreeThreadAccess);
-  a = pf::start([&] {
-    bufferA = &*WEB;
-    Relate_WSites().RelationOpen();
-    Access_WSites().FilePrimeRecord();
-    WEB->DESCRIPTION = "One";
-    Access_WSites().FileInsert();
-    pos = WSites().position();
-    advance(1, b);
-    pf::waitUntil([&] { return step == 2; });
-    WEB->DESCRIPTION = "Two";
-    Access_WSites().FileUpdate();
-    advance(3, b);
-    pf::waitUntil([&] { return step == 4; });
-    ownAfter = WEB->DESCRIPTION.clip();
-    Relate_WSites().RelationClose();
-  }, 50000);
-  b = pf::start([&] {
-    bufferB = &*WEB;
-    pf::waitUntil([&] { return step == 1; });
-    Relate_WSites().RelationOpen();
-    (void)WSites().get(pos);
-    seenFirst = WEB->DESCRIPTION.clip();
-    advance(2, a);
-    pf::waitUntil([&] { return step == 3; });
-    seenBeforeReading = WEB->DESCRIPTION.clip();
-    (void)WSites().get(pos);
-    seenAfterReading = WEB->DESCRIPTION.clip();
-    WEB->DESCRIPTION = "Scratch";  // B's buffer only
-    advance(4, a);
-    Relate_WSites().RelationClose();
-  }, 50000);
+  a = pf::start(
+      [&] {
+        bufferA = &*WEB;
+        Relate_WSites().RelationOpen();
+        Access_WSites().FilePrimeRecord();
+        WEB->DESCRIPTION = "One";
+        Access_WSites().FileInsert();
+        pos = WSites().position();
+        advance(1, b);
+        pf::waitUntil([&] { return step == 2; });
+        WEB->DESCRIPTION = "Two";
+        Access_WSites().FileUpdate();
+        advance(3, b);
+        pf::waitUntil([&] { return step == 4; });
+        ownAfter = WEB->DESCRIPTION.clip();
+        Relate_WSites().RelationClose();
+      },
+      50000);
+  b = pf::start(
+      [&] {
+        bufferB = &*WEB;
+        pf::waitUntil([&] { return step == 1; });
+        Relate_WSites().RelationOpen();
+        (void)WSites().get(pos);
+        seenFirst = WEB->DESCRIPTION.clip();
+        advance(2, a);
+        pf::waitUntil([&] { return step == 3; });
+        seenBeforeReading = WEB->DESCRIPTION.clip();
+        (void)WSites().get(pos);
+        seenAfterReading = WEB->DESCRIPTION.clip();
+        WEB->DESCRIPTION = "Scratch";  // B's buffer only
+        advance(4, a);
+        Relate_WSites().RelationClose();
+      },
+      50000);
   pf::runUntilIdle();
   EXPECT_NE(bufferA, bufferB);
   EXPECT_EQ(seenFirst, "One");
@@ -518,18 +521,22 @@ TEST_F(DataTest, EndingAThreadDestroysExactlyItsOwnFivePairs) {
   std::string readByB;
   pf::setThreadStartHook(MakeThreadAccess);
   pf::setThreadExitHook(FreeThreadAccess);
-  int b = pf::start([&] {
-    pf::waitUntil([&] { return go; });
-    Relate_Category().RelationOpen();
-    readByB = categories();
-    Relate_Category().RelationClose();
-  }, 25000);
-  pf::start([&] {
-    Relate_Category().RelationOpen();
-    CAT->CATEGORY = "Written by A";
-    Access_Category().FileInsert();
-    Relate_Category().RelationClose();
-  }, 25000);
+  int b = pf::start(
+      [&] {
+        pf::waitUntil([&] { return go; });
+        Relate_Category().RelationOpen();
+        readByB = categories();
+        Relate_Category().RelationClose();
+      },
+      25000);
+  pf::start(
+      [&] {
+        Relate_Category().RelationOpen();
+        CAT->CATEGORY = "Written by A";
+        Access_Category().FileInsert();
+        Relate_Category().RelationClose();
+      },
+      25000);
   pf::runUntilIdle();
   EXPECT_EQ(pf::FileAccessor::instances(), accessors + 5);
   EXPECT_EQ(pf::FileRelations::instances(), relations + 5);
@@ -570,8 +577,7 @@ void damageKeys(Holder&) {
       &indexes, nullptr);
   ASSERT_FALSE(indexes.empty());
   for (const auto& name : indexes)
-    EXPECT_EQ(sqlite3_exec(db, ("DROP INDEX \"" + name + "\"").c_str(), nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, ("DROP INDEX \"" + name + "\"").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 }
 

@@ -25,15 +25,24 @@ using pf::KeyFit;
 // How a file is left on disk before the program starts: keyed with the owner password
 // alone, with a program password or another one; its first page damaged; held locked by
 // another program.
-enum class On { Missing, Owner, Secret, Other, Empty, Garbage, OwnerFirstPageDamaged, SecretFirstPageDamaged,
-                OwnerLocked, SecretLocked };
+enum class On {
+  Missing,
+  Owner,
+  Secret,
+  Other,
+  Empty,
+  Garbage,
+  OwnerFirstPageDamaged,
+  SecretFirstPageDamaged,
+  OwnerLocked,
+  SecretLocked
+};
 
 const char* const kSecret = "Secret99";
 const char* const kOther = "Other123";
 
 // The other programs that hold files locked, until the next case.
 std::vector<std::unique_ptr<qbtest::LockHolder>> holders;
-
 
 void put(const pf::FileDesc& d, On how) {
   ::unlink(d.diskName.c_str());
@@ -58,8 +67,14 @@ void put(const pf::FileDesc& d, On how) {
     case On::Other: keyed(kOther); break;
     case On::Empty: std::ofstream(d.diskName).flush(); break;
     case On::Garbage: std::ofstream(d.diskName) << "not a data file of any kind, just some words"; break;
-    case On::OwnerFirstPageDamaged: keyed(""); qbtest::damageFirstPage(d.diskName); break;
-    case On::SecretFirstPageDamaged: keyed(kSecret); qbtest::damageFirstPage(d.diskName); break;
+    case On::OwnerFirstPageDamaged:
+      keyed("");
+      qbtest::damageFirstPage(d.diskName);
+      break;
+    case On::SecretFirstPageDamaged:
+      keyed(kSecret);
+      qbtest::damageFirstPage(d.diskName);
+      break;
     case On::OwnerLocked:
     case On::SecretLocked: {
       const char* password = how == On::OwnerLocked ? "" : kSecret;
@@ -222,26 +237,27 @@ TEST_F(ProtectionTest, OnlyThePasswordInForceOpensEitherFileEvenForTheSqlcipherP
   struct Step {
     const char* password;
   } steps[] = {{kSecret}, {kOther}, {""}};
-  for (const auto& s : steps) [&] {
-    SCOPED_TRACE(std::string("changed to \"") + s.password + "\"");
-    std::string why;
-    ASSERT_EQ(ChangeProgramPassword(s.password, &why), pf::Err::None) << why;
-    for (const pf::FileDesc* d : {&WSitesDesc(), &AccessDesc()}) {
-      SCOPED_TRACE(d->diskName);
-      for (const char* p : {"", kSecret, kOther}) {
-        pf::CipherKey key = DataKey().with(p);
-        bool inForce = std::string(p) == s.password;
-        EXPECT_EQ(pf::tryKey(*d, key), inForce ? KeyFit::Opens : KeyFit::WrongKey) << "\"" << p << "\"";
-        EXPECT_EQ(sqlcipherReads(d->diskName, key.passphrase, key.rounds) == "1", inForce) << "\"" << p << "\"";
+  for (const auto& s : steps)
+    [&] {
+      SCOPED_TRACE(std::string("changed to \"") + s.password + "\"");
+      std::string why;
+      ASSERT_EQ(ChangeProgramPassword(s.password, &why), pf::Err::None) << why;
+      for (const pf::FileDesc* d : {&WSitesDesc(), &AccessDesc()}) {
+        SCOPED_TRACE(d->diskName);
+        for (const char* p : {"", kSecret, kOther}) {
+          pf::CipherKey key = DataKey().with(p);
+          bool inForce = std::string(p) == s.password;
+          EXPECT_EQ(pf::tryKey(*d, key), inForce ? KeyFit::Opens : KeyFit::WrongKey) << "\"" << p << "\"";
+          EXPECT_EQ(sqlcipherReads(d->diskName, key.passphrase, key.rounds) == "1", inForce) << "\"" << p << "\"";
+        }
+        // Nor the owner password alone stretched as a password would be.
+        if (*s.password) EXPECT_NE(sqlcipherReads(d->diskName, owner, qbtest::kQuickRounds), "1");
+        std::ifstream in(d->diskName, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(bytes.find("site-password-1"), std::string::npos);
+        EXPECT_EQ(bytes.find("A website"), std::string::npos);
       }
-      // Nor the owner password alone stretched as a password would be.
-      if (*s.password) EXPECT_NE(sqlcipherReads(d->diskName, owner, qbtest::kQuickRounds), "1");
-      std::ifstream in(d->diskName, std::ios::binary);
-      std::string bytes(std::istreambuf_iterator<char>(in), {});
-      EXPECT_EQ(bytes.find("site-password-1"), std::string::npos);
-      EXPECT_EQ(bytes.find("A website"), std::string::npos);
-    }
-  }();
+    }();
 }
 
 TEST_F(ProtectionTest, ThePasswordFileHoldsNoPassword) {

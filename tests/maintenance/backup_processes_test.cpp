@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fcntl.h>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <random>
@@ -56,12 +56,13 @@ std::string integrityOf(const std::string& path, const pf::FileDesc& desc) {
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
       pf::keyConnection(db, pf::currentKey(desc)) == SQLITE_OK) {
     char* err = nullptr;
-    sqlite3_exec(db, "PRAGMA integrity_check",
-                 [](void* p, int, char** v, char**) {
-                   *static_cast<std::string*>(p) += v[0] ? v[0] : "";
-                   return 0;
-                 },
-                 &result, &err);
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* p, int, char** v, char**) {
+          *static_cast<std::string*>(p) += v[0] ? v[0] : "";
+          return 0;
+        },
+        &result, &err);
     if (err) result = err;
     sqlite3_free(err);
   }
@@ -107,12 +108,9 @@ struct Moment {
   Step step;
 };
 const Moment Moments[] = {
-    {"the folder for the copies made", Step::FolderMade},
-    {"the websites half copied", Step::WebsitesBegun},
-    {"the websites copied", Step::WebsitesCopied},
-    {"the last file begun", Step::LastFileBegun},
-    {"the two sets changed places", Step::SetsSwapped},
-    {"the backup complete", Step::Complete},
+    {"the folder for the copies made", Step::FolderMade}, {"the websites half copied", Step::WebsitesBegun},
+    {"the websites copied", Step::WebsitesCopied},        {"the last file begun", Step::LastFileBegun},
+    {"the two sets changed places", Step::SetsSwapped},   {"the backup complete", Step::Complete},
 };
 constexpr int kMostMicrosAfter = 3000;
 

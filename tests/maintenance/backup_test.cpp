@@ -46,8 +46,8 @@ class Backup : public MaintenanceTest {
     usb = dir.path() + "/usb";
     (void)pf::makeDirectory(usb);
     (void)pf::makeDirectory(dir.path() + "/home");
-    std::ofstream("Drives.ini") << "[Drives]\nC=" << dir.path() << "/home\nE=" << usb << "\nF=\nG="
-                                << dir.path() << "/not-mounted\n";
+    std::ofstream("Drives.ini") << "[Drives]\nC=" << dir.path() << "/home\nE=" << usb << "\nF=\nG=" << dir.path()
+                                << "/not-mounted\n";
   }
   void open() {
     d.start(qb::Win_BackupData);
@@ -98,16 +98,17 @@ TEST_F(Backup, AnotherBackupThenCloseAsksNothing) {
 
 TEST_F(Backup, RefusedLettersAndCloseWithoutBackup) {
   open();
-  for (const char* letter : {"", "5", "e"}) [&] {
-    SCOPED_TRACE(letter);
-    d.enter("?LOC:DRIVELETTER", letter);
-    d.click("?STARTBUP");
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.text, "The Drive Letter must be in the range of [ A - Z ].");
-    expectBox("No Destination Drive!");
-    EXPECT_EQ(d.box(), nullptr) << box();
-    EXPECT_EQ(d.focused(), "?LOC:DRIVELETTER");
-  }();
+  for (const char* letter : {"", "5", "e"})
+    [&] {
+      SCOPED_TRACE(letter);
+      d.enter("?LOC:DRIVELETTER", letter);
+      d.click("?STARTBUP");
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.text, "The Drive Letter must be in the range of [ A - Z ].");
+      expectBox("No Destination Drive!");
+      EXPECT_EQ(d.box(), nullptr) << box();
+      EXPECT_EQ(d.focused(), "?LOC:DRIVELETTER");
+    }();
   d.click("?CLOSE");
   ASSERT_NE(d.box(), nullptr);
   EXPECT_EQ(d.box()->message.text, NothingBackedUp);
@@ -131,16 +132,17 @@ TEST_F(Backup, DriveCWarnsOnceThenBacksUp) {
 TEST_F(Backup, LetterLeadingNowhereIsACopyError) {
   const char* const reasons = CopyError;
   open();
-  for (const char* button : {"?FBUT", "?GBUT"}) [&] {   // no folder given; a folder not there
-    SCOPED_TRACE(button);
-    d.click(button);
-    d.click("?STARTBUP");
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.text, reasons);
-    expectBox("Error...");
-    EXPECT_TRUE(d.enabled("?STARTBUP"));
-    EXPECT_TRUE(d.enabled("?CLOSE"));
-  }();
+  for (const char* button : {"?FBUT", "?GBUT"})
+    [&] {  // no folder given; a folder not there
+      SCOPED_TRACE(button);
+      d.click(button);
+      d.click("?STARTBUP");
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.text, reasons);
+      expectBox("Error...");
+      EXPECT_TRUE(d.enabled("?STARTBUP"));
+      EXPECT_TRUE(d.enabled("?CLOSE"));
+    }();
   d.click("?CLOSE");
   ASSERT_NE(d.box(), nullptr);
   EXPECT_EQ(d.box()->message.text, NothingBackedUp);
@@ -148,29 +150,30 @@ TEST_F(Backup, LetterLeadingNowhereIsACopyError) {
 }
 
 TEST_F(Backup, ASitesBupThatIsNotAFolderIsNeverWrittenOver) {
-  for (bool link : {false, true}) [&] {
-    SCOPED_TRACE(link ? "a link to a file" : "a plain file");
-    const std::string mine = link ? dir.path() + "/my-file" : usb + "/SitesBup";
-    (void)pf::removeFile(usb + "/SitesBup");
-    ::rmdir((usb + "/SitesBup").c_str());
-    std::ofstream(mine) << "the user's own";
-    if (link) {
-      ASSERT_EQ(::symlink(mine.c_str(), (usb + "/SitesBup").c_str()), 0);
-    }
-    open();
-    d.click("?EBUT");
-    d.click("?STARTBUP");
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.text, CopyError);
-    expectBox("Error...");
-    EXPECT_EQ(slurp(mine), "the user's own");
-    EXPECT_TRUE(d.enabled("?STARTBUP"));
-    d.click("?CLOSE");
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.text, NothingBackedUp);
-    d.answer(1);
-    EXPECT_FALSE(pf::fileExists(usb + "/SitesBup.qbcopy"));
-  }();
+  for (bool link : {false, true})
+    [&] {
+      SCOPED_TRACE(link ? "a link to a file" : "a plain file");
+      const std::string mine = link ? dir.path() + "/my-file" : usb + "/SitesBup";
+      (void)pf::removeFile(usb + "/SitesBup");
+      ::rmdir((usb + "/SitesBup").c_str());
+      std::ofstream(mine) << "the user's own";
+      if (link) {
+        ASSERT_EQ(::symlink(mine.c_str(), (usb + "/SitesBup").c_str()), 0);
+      }
+      open();
+      d.click("?EBUT");
+      d.click("?STARTBUP");
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.text, CopyError);
+      expectBox("Error...");
+      EXPECT_EQ(slurp(mine), "the user's own");
+      EXPECT_TRUE(d.enabled("?STARTBUP"));
+      d.click("?CLOSE");
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.text, NothingBackedUp);
+      d.answer(1);
+      EXPECT_FALSE(pf::fileExists(usb + "/SitesBup.qbcopy"));
+    }();
 }
 
 TEST_F(Backup, AJournalLeftHotByACrashIsPlayedBackIntoTheCopy) {

@@ -31,12 +31,13 @@ std::string integrityOf(const std::string& path) {
   // Read-write, as the program opens it: a kill mid-commit leaves a journal to roll back.
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
       pf::keyConnection(db, pf::currentKey(WSitesDesc())) == SQLITE_OK) {
-    sqlite3_exec(db, "PRAGMA integrity_check",
-                 [](void* p, int, char** v, char**) {
-                   *static_cast<std::string*>(p) += v[0] ? v[0] : "";
-                   return 0;
-                 },
-                 &result, nullptr);
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* p, int, char** v, char**) {
+          *static_cast<std::string*>(p) += v[0] ? v[0] : "";
+          return 0;
+        },
+        &result, nullptr);
   }
   sqlite3_close(db);
   return result;
@@ -58,8 +59,7 @@ std::vector<Site> sitesOnFile() {
 class PassKill : public ::testing::Test {
  protected:
   std::unique_ptr<ChildProcess> drive() {
-    return std::make_unique<ChildProcess>(
-        std::vector<std::string>{QUILLBOX_DRIVE, "--slice", std::to_string(kSlice)});
+    return std::make_unique<ChildProcess>(std::vector<std::string>{QUILLBOX_DRIVE, "--slice", std::to_string(kSlice)});
   }
   // Plays one line and waits until the driver has shown what followed it.
   static void play(ChildProcess& p, const std::string& line) {
@@ -104,36 +104,37 @@ TEST_F(PassKill, TheColourResetKilledAnywhereLosesNoWebsite) {
   std::vector<Case> cases = {{1, -1}, {slices / 2, -1}, {slices - 2, -1}};
   for (int us : {0, 300, 1000, 3000, 10000}) cases.push_back({slices / 3, us});
   int cut = 0;
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(std::to_string(c.slicesFirst) + " slices, then " + std::to_string(c.microsInto) + " us");
-    {
-      FILE* f = std::fopen(dir.file("wsites.tps").c_str(), "wb");
-      std::fwrite(pristine.data(), 1, pristine.size(), f);
-      std::fclose(f);
-      ::unlink(dir.file("wsites.tps-journal").c_str());
-      auto p = drive();
-      startReset(*p);
-      for (int i = 0; i < c.slicesFirst; ++i) play(*p, "slice");
-      if (c.microsInto >= 0) {
-        p->send("slice");
-        std::this_thread::sleep_for(std::chrono::microseconds(c.microsInto));
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(std::to_string(c.slicesFirst) + " slices, then " + std::to_string(c.microsInto) + " us");
+      {
+        FILE* f = std::fopen(dir.file("wsites.tps").c_str(), "wb");
+        std::fwrite(pristine.data(), 1, pristine.size(), f);
+        std::fclose(f);
+        ::unlink(dir.file("wsites.tps-journal").c_str());
+        auto p = drive();
+        startReset(*p);
+        for (int i = 0; i < c.slicesFirst; ++i) play(*p, "slice");
+        if (c.microsInto >= 0) {
+          p->send("slice");
+          std::this_thread::sleep_for(std::chrono::microseconds(c.microsInto));
+        }
+        p->kill9();
       }
-      p->kill9();
-    }
-    EXPECT_EQ(integrityOf(dir.file("wsites.tps")), "ok");
-    const std::vector<Site> after = sitesOnFile();
-    ASSERT_EQ(after.size(), before.size());
-    int reset = 0;
-    for (std::size_t i = 0; i < after.size(); ++i) {
-      Site was = before[i];
-      if (after[i].color == 1 && was.color != 1) {
-        ++reset;
-        was.color = 1;
+      EXPECT_EQ(integrityOf(dir.file("wsites.tps")), "ok");
+      const std::vector<Site> after = sitesOnFile();
+      ASSERT_EQ(after.size(), before.size());
+      int reset = 0;
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        Site was = before[i];
+        if (after[i].color == 1 && was.color != 1) {
+          ++reset;
+          was.color = 1;
+        }
+        EXPECT_EQ(after[i], was) << "website " << i << " changed beyond its colour";
       }
-      EXPECT_EQ(after[i], was) << "website " << i << " changed beyond its colour";
-    }
-    if (reset > 0 && reset < coloured) ++cut;
-  }();
+      if (reset > 0 && reset < coloured) ++cut;
+    }();
   // Kills that came before the reset wrote anything or after it wrote everything prove nothing.
   EXPECT_GT(cut, 0);
 }
@@ -144,8 +145,9 @@ TEST_F(PassKill, InsertsTheFormAcceptedSurviveAKill) {
     auto p = drive();
     for (int i = 1; i <= 3; ++i) {
       std::string n = std::to_string(i);
-      for (const std::string& line : std::vector<std::string>{"click ?INSERT:3", "enter ?WEB:DESCRIPTION Killed " + n,
-                               "enter ?WEB:WEBADDRESS https://killed" + n + ".example", "click ?OK", "answer OK"})
+      for (const std::string& line :
+           std::vector<std::string>{"click ?INSERT:3", "enter ?WEB:DESCRIPTION Killed " + n,
+                                    "enter ?WEB:WEBADDRESS https://killed" + n + ".example", "click ?OK", "answer OK"})
         play(*p, line);
     }
     p->kill9();

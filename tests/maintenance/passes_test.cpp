@@ -12,8 +12,8 @@
 
 #include "platform/runtime/runtime.h"
 #include "platform/store/cipher.h"
-#include "tests/maintenance/maintenance_fixture.h"
 #include "sites/browse_websites.h"
+#include "tests/maintenance/maintenance_fixture.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/slices.h"
 
@@ -61,27 +61,28 @@ TEST_F(Passes, TaggingResetPerMode) {
       {2, "All Highlight tagging has been removed.", {0, 1, 5}, {0, 0, 2}, {0, 1, 3}},
       {3, "All Favorite tagging has been removed (unticked).", {0, 1, 5}, {0, 1, 2}, {0, 0, 3}},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.message);
-    writeSites({{"http://a.org", 0, 0, 0}, {"http://b.org", 1, 1, 1}, {"http://c.org", 5, 2, 3}});
-    GLO_RemoveTagMode = c.mode;
-    d.start(qb::RemoveTagging);
-    runPass();
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.text, c.message);
-    expectBox("Process complete...");
-    EXPECT_EQ(d.box(), nullptr) << box();
-    EXPECT_EQ(GLO_RemoveTagMode, 0);
-    std::vector<int> colours, highlights, favourites;
-    for (const auto& r : readSites()) {
-      colours.push_back(r.TEXTCOLOR);
-      highlights.push_back(r.HIGHLIGHT);
-      favourites.push_back(r.FAVOURITEYN);
-    }
-    EXPECT_EQ(colours, c.colours);
-    EXPECT_EQ(highlights, c.highlights);
-    EXPECT_EQ(favourites, c.favourites);
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.message);
+      writeSites({{"http://a.org", 0, 0, 0}, {"http://b.org", 1, 1, 1}, {"http://c.org", 5, 2, 3}});
+      GLO_RemoveTagMode = c.mode;
+      d.start(qb::RemoveTagging);
+      runPass();
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.text, c.message);
+      expectBox("Process complete...");
+      EXPECT_EQ(d.box(), nullptr) << box();
+      EXPECT_EQ(GLO_RemoveTagMode, 0);
+      std::vector<int> colours, highlights, favourites;
+      for (const auto& r : readSites()) {
+        colours.push_back(r.TEXTCOLOR);
+        highlights.push_back(r.HIGHLIGHT);
+        favourites.push_back(r.FAVOURITEYN);
+      }
+      EXPECT_EQ(colours, c.colours);
+      EXPECT_EQ(highlights, c.highlights);
+      EXPECT_EQ(favourites, c.favourites);
+    }();
 }
 
 TEST_F(Passes, TaggingResetOfEmptyFileStillEnds) {
@@ -90,7 +91,7 @@ TEST_F(Passes, TaggingResetOfEmptyFileStillEnds) {
   d.start(qb::RemoveTagging);
   runPass();
   ASSERT_NE(d.box(), nullptr);
-  if (d.box()->message.text != "All Highlight tagging has been removed.") d.answer(1);   // "No Records"
+  if (d.box()->message.text != "All Highlight tagging has been removed.") d.answer(1);  // "No Records"
   runPass();
   ASSERT_NE(d.box(), nullptr);
   EXPECT_EQ(d.box()->message.text, "All Highlight tagging has been removed.");
@@ -233,10 +234,11 @@ TEST_F(CsvExport, LinesOfTheFile) {
   EXPECT_EQ(file.find("old line"), std::string::npos);
   EXPECT_EQ(file.substr(0, 24), "\"http://b.org\"\r\n\"a\"\"b\"\r\n") << file;
   const std::string twins = file.substr(24);
-  EXPECT_TRUE(twins == "\"http://A.org\"\r\n\"http://a.org\"\r\n" || twins == "\"http://a.org\"\r\n\"http://A.org\"\r\n")
+  EXPECT_TRUE(twins == "\"http://A.org\"\r\n\"http://a.org\"\r\n" ||
+              twins == "\"http://a.org\"\r\n\"http://A.org\"\r\n")
       << file;
-  EXPECT_EQ(shownRows(), (std::vector<std::string>{"\"http://b.org\"", "\"a\"\"b\"", twins.substr(0, 14),
-                                                   twins.substr(16, 14)}));
+  EXPECT_EQ(shownRows(),
+            (std::vector<std::string>{"\"http://b.org\"", "\"a\"\"b\"", twins.substr(0, 14), twins.substr(16, 14)}));
 }
 
 TEST_F(CsvExport, NoAddressesGivesEmptyFile) {
@@ -244,7 +246,7 @@ TEST_F(CsvExport, NoAddressesGivesEmptyFile) {
   d.start(qb::Create_CSV);
   runPass();
   ASSERT_NE(d.box(), nullptr);
-  if (d.box()->message.caption != "CSV process complete...") d.answer(1);   // "No Records"
+  if (d.box()->message.caption != "CSV process complete...") d.answer(1);  // "No Records"
   ASSERT_NE(d.box(), nullptr);
   EXPECT_EQ(d.box()->message.text, "0 website records have been processed.");
   d.answer(1);
@@ -259,23 +261,26 @@ TEST_F(CsvExport, ReplacesItsOwnFileAndNoOther) {
   // An older export whose name differs in letter case is not the export: it is neither
   // written to nor shown.
   ScopedUmask anyoneMay(0);
-  for (bool ownFileThere : {true, false}) [&] {
-    SCOPED_TRACE(ownFileThere);
-    std::ofstream("sitescsv.csv") << "\"older, other case\"\r\n";
-    if (ownFileThere) std::ofstream("SitesCSV.csv") << "\"last export\"\r\n";
-    else (void)pf::removeFile("SitesCSV.csv");
-    writeSites({{"http://a.org"}});
-    exportAll("1");
-    EXPECT_EQ(slurp("SitesCSV.csv"), "\"http://a.org\"\r\n");
-    EXPECT_EQ(slurp("sitescsv.csv"), "\"older, other case\"\r\n");
-    EXPECT_EQ(shownRows(), (std::vector<std::string>{"\"http://a.org\""}));
-    EXPECT_EQ(modeOf("SitesCSV.csv"), 0600);
-    EXPECT_EQ(modeOf("SitesCSV.csv.qbnew"), -1);
-    d.click("?SAVEBUT", "ViewSaveCSV");
-    d.answerFile("");
-    d.click("?CLOSE", "ViewSaveCSV");
-    ASSERT_FALSE(isOpen("ViewSaveCSV"));
-  }();
+  for (bool ownFileThere : {true, false})
+    [&] {
+      SCOPED_TRACE(ownFileThere);
+      std::ofstream("sitescsv.csv") << "\"older, other case\"\r\n";
+      if (ownFileThere)
+        std::ofstream("SitesCSV.csv") << "\"last export\"\r\n";
+      else
+        (void)pf::removeFile("SitesCSV.csv");
+      writeSites({{"http://a.org"}});
+      exportAll("1");
+      EXPECT_EQ(slurp("SitesCSV.csv"), "\"http://a.org\"\r\n");
+      EXPECT_EQ(slurp("sitescsv.csv"), "\"older, other case\"\r\n");
+      EXPECT_EQ(shownRows(), (std::vector<std::string>{"\"http://a.org\""}));
+      EXPECT_EQ(modeOf("SitesCSV.csv"), 0600);
+      EXPECT_EQ(modeOf("SitesCSV.csv.qbnew"), -1);
+      d.click("?SAVEBUT", "ViewSaveCSV");
+      d.answerFile("");
+      d.click("?CLOSE", "ViewSaveCSV");
+      ASSERT_FALSE(isOpen("ViewSaveCSV"));
+    }();
 }
 
 TEST_F(CsvExport, CancelKeepsTheLinesWrittenSoFar) {
@@ -359,7 +364,7 @@ TEST_F(CsvExport, FullDiskIsOneErrorAndKeepsTheLastExport) {
     for (int i = 0; i < 1000; ++i) {
       if (d.box()) {
         texts.push_back(d.box()->message.text);
-        d.advance(100);   // the pass's timer goes on while the box is read
+        d.advance(100);  // the pass's timer goes on while the box is read
         d.answer(1);
       } else if (isOpen("Create_CSV")) {
         d.advance(10);
@@ -468,7 +473,8 @@ TEST_F(CsvExport, ViewerAsksToSaveBeforeClose) {
   exportAll("1");
   d.focus("?CLOSE", "ViewSaveCSV");
   ASSERT_NE(d.box(), nullptr);
-  EXPECT_EQ(d.box()->message.text, "Do you want to 'Save' the CSV file?||Use the [Save CSV file as...] button to save.");
+  EXPECT_EQ(d.box()->message.text,
+            "Do you want to 'Save' the CSV file?||Use the [Save CSV file as...] button to save.");
   expectBox("Save?", "&Yes");
   EXPECT_EQ(d.focused("ViewSaveCSV"), "?SAVEBUT");
   EXPECT_TRUE(isOpen("ViewSaveCSV"));

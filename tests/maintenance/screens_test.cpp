@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "data/access.h"
 #include "platform/classes/text_pages.h"
 #include "platform/report/print.h"
 #include "platform/report/qt/report_output_qt.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/qt/qt_view.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
-#include "data/access.h"
 #include "sites/link_dialogs.h"
 #include "tests/maintenance/maintenance_fixture.h"
 #include "tests/support/command_output.h"
@@ -155,9 +155,9 @@ TEST(MaintenanceScreens, CsvViewerPrintsIntoAPdf) {
   const std::string line = "\"" + longAddress + "\"";
   const std::size_t columns = pf::TextPages::kColumns;
   std::string text = commandOutput("pdftotext -layout '" + pdf + "' -");
-  for (const std::string& want : {std::string("SitesCSV.csv"), std::string("Page 1"),
-                                  std::string("\"http://news.example.org\""), line.substr(0, columns),
-                                  line.substr(columns)}) {
+  for (const std::string& want :
+       {std::string("SitesCSV.csv"), std::string("Page 1"), std::string("\"http://news.example.org\""),
+        line.substr(0, columns), line.substr(columns)}) {
     SCOPED_TRACE(want);
     EXPECT_NE(text.find(want), std::string::npos) << text;
   }

@@ -36,13 +36,12 @@ struct PassWindow : pf::ReportController {
     if (ReportOpen(Relate_WSites()) != 0) return pf::Answer::LeaveLoop;
     if (byDescription) {
       text.StepTextInit(5, 3);
-      process.ProcessInit(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), Progress,
-                          text, pf::use(WEB->DESCRIPTION));
+      process.ProcessInit(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), Progress, text,
+                          pf::use(WEB->DESCRIPTION));
       process.CASESENSITIVEVALUE = 0;
       process.ViewAddSortOrder(&WEB_KeyDescription());
     } else {
-      process.ProcessInitCount(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), 0,
-                               Progress);
+      process.ProcessInitCount(WSites(), Relate_WSites(), win().feq("?PROGRESS:PCTTEXT"), 0, Progress);
       process.ViewAddSortOrder(nullptr);
     }
     if (!filter.empty()) process.ViewSetFilter(filter);
@@ -69,47 +68,54 @@ struct Outcome {
 };
 
 std::vector<Site> fiveSites() {
-  return {{"Echo", "http://e", "A", 1}, {"Bravo", "http://b", "A", 1}, {"Delta", "http://d", "A", 1},
-          {"Alpha", "http://a", "A", 1}, {"Charlie", "http://c", "A", 1}};
+  return {{"Echo", "http://e", "A", 1},
+          {"Bravo", "http://b", "A", 1},
+          {"Delta", "http://d", "A", 1},
+          {"Alpha", "http://a", "A", 1},
+          {"Charlie", "http://c", "A", 1}};
 }
 
 TEST_F(Pass, WalksEveryRecordShowingProgress) {
-  for (bool byDescription : {false, true}) [&] {
-    SCOPED_TRACE(byDescription ? "text step" : "record count");
-    (void)pf::removeFile(WSitesDesc().diskName);
-    addSites(fiveSites());
-    Outcome out;
-    d.start([&] {
-      PassWindow w;
-      w.byDescription = byDescription;
-      w.process.step = [&] {
-        out.reached.push_back(WEB->DESCRIPTION.clip());
-        out.percents.push_back(w.Progress);
-        return pf::Answer::Continue;
-      };
-      out.response = w.Execute();
-    });
-    ASSERT_TRUE(progressOpen());
-    EXPECT_EQ(d.window().caption(), "Processing Records");
-    // The first record is fetched as the window opens; "Alpha" is at 0%.
-    EXPECT_EQ(d.text("?PROGRESS:PCTTEXT"), byDescription ? "0% Completed" : "20% Complete");
-    walk();
-    EXPECT_FALSE(progressOpen());
-    EXPECT_EQ(out.response, pf::Response::Completed);
-    if (byDescription)
-      EXPECT_EQ(out.reached, (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
-    else
-      EXPECT_EQ(out.reached, (std::vector<std::string>{"Echo", "Bravo", "Delta", "Alpha", "Charlie"}));
-    ASSERT_EQ(out.percents.size(), 5u);
-    EXPECT_TRUE(std::is_sorted(out.percents.begin(), out.percents.end()));
-    EXPECT_EQ(out.percents.back(), 100);
-  }();
+  for (bool byDescription : {false, true})
+    [&] {
+      SCOPED_TRACE(byDescription ? "text step" : "record count");
+      (void)pf::removeFile(WSitesDesc().diskName);
+      addSites(fiveSites());
+      Outcome out;
+      d.start([&] {
+        PassWindow w;
+        w.byDescription = byDescription;
+        w.process.step = [&] {
+          out.reached.push_back(WEB->DESCRIPTION.clip());
+          out.percents.push_back(w.Progress);
+          return pf::Answer::Continue;
+        };
+        out.response = w.Execute();
+      });
+      ASSERT_TRUE(progressOpen());
+      EXPECT_EQ(d.window().caption(), "Processing Records");
+      // The first record is fetched as the window opens; "Alpha" is at 0%.
+      EXPECT_EQ(d.text("?PROGRESS:PCTTEXT"), byDescription ? "0% Completed" : "20% Complete");
+      walk();
+      EXPECT_FALSE(progressOpen());
+      EXPECT_EQ(out.response, pf::Response::Completed);
+      if (byDescription)
+        EXPECT_EQ(out.reached, (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
+      else
+        EXPECT_EQ(out.reached, (std::vector<std::string>{"Echo", "Bravo", "Delta", "Alpha", "Charlie"}));
+      ASSERT_EQ(out.percents.size(), 5u);
+      EXPECT_TRUE(std::is_sorted(out.percents.begin(), out.percents.end()));
+      EXPECT_EQ(out.percents.back(), 100);
+    }();
 }
 
 // The estimate follows the key's order, punctuation included, so it never runs back.
 TEST_F(Pass, TextEstimateNeverRunsBackward) {
-  addSites({{"Zed", "http://z", "A", 1}, {"bravo", "http://b", "A", 1}, {"B-z", "http://bz", "A", 1},
-            {"Alpha", "http://a", "A", 1}, {"b.a.", "http://ba", "A", 1}});
+  addSites({{"Zed", "http://z", "A", 1},
+            {"bravo", "http://b", "A", 1},
+            {"B-z", "http://bz", "A", 1},
+            {"Alpha", "http://a", "A", 1},
+            {"b.a.", "http://ba", "A", 1}});
   Outcome out;
   d.start([&] {
     PassWindow w;
@@ -123,8 +129,7 @@ TEST_F(Pass, TextEstimateNeverRunsBackward) {
   });
   walk();
   EXPECT_EQ(out.reached, (std::vector<std::string>{"Alpha", "B-z", "b.a.", "bravo", "Zed"}));
-  EXPECT_TRUE(std::is_sorted(out.percents.begin(), out.percents.end()))
-      << testing::PrintToString(out.percents);
+  EXPECT_TRUE(std::is_sorted(out.percents.begin(), out.percents.end())) << testing::PrintToString(out.percents);
   EXPECT_EQ(out.percents.back(), 100);
 }
 
@@ -168,7 +173,8 @@ TEST_F(Pass, WritesAreCommittedPerSliceAndCancelStops) {
 
 // A writing walk over the five sites (VISITS = 9 each) that lets the windows have a turn
 // after every record; `other` starts on a thread of its own at the first record, and the
-// walk goes on only once `other` has ended or waits for the file. Answers how many records the walk had reached by then.
+// walk goes on only once `other` has ended or waits for the file. Answers how many records the walk had reached by
+// then.
 std::size_t walkBeside(pf::TestDriver& d, const std::function<void()>& other, Outcome& out) {
   bool go = false, done = false;
   std::size_t reached = 0;
@@ -219,25 +225,28 @@ std::vector<std::tuple<std::string, int, int>> sitesNow() {
 // that writes a website during one of them is let in at once and keeps its change: the
 // walk, which had read that website ahead, reads it again before it writes it.
 TEST_F(Pass, AWriterMeetingTheFrameGetsInAndKeepsItsChange) {
-  addSites(fiveSites());   // record order: Echo, Bravo, Delta, Alpha, Charlie
+  addSites(fiveSites());  // record order: Echo, Bravo, Delta, Alpha, Charlie
   std::optional<pf::Err> writerResult;
   Outcome out;
-  std::size_t reached = walkBeside(d, [&] {
-    WSitesRecord r;
-    pf::File f(WSitesDesc(), &r);
-    if (f.open() != pf::Err::None) return;
-    r.DESCRIPTION = "Alpha";
-    if (f.get(WEB_KeyDescription()) == pf::Err::None) {
-      r.RATING = 7;
-      writerResult = f.put();
-    }
-    (void)f.close();
-  }, out);
+  std::size_t reached = walkBeside(
+      d,
+      [&] {
+        WSitesRecord r;
+        pf::File f(WSitesDesc(), &r);
+        if (f.open() != pf::Err::None) return;
+        r.DESCRIPTION = "Alpha";
+        if (f.get(WEB_KeyDescription()) == pf::Err::None) {
+          r.RATING = 7;
+          writerResult = f.put();
+        }
+        (void)f.close();
+      },
+      out);
   EXPECT_EQ(writerResult, pf::Err::None) << "the writer was refused the file";
   EXPECT_LT(reached, 5u) << "the writer waited for the walk's end";
   using Site = std::tuple<std::string, int, int>;
-  EXPECT_EQ(sitesNow(), (std::vector<Site>{{"Echo", 9, 0}, {"Bravo", 9, 0}, {"Delta", 9, 0},
-                                           {"Alpha", 9, 7}, {"Charlie", 9, 0}}));
+  EXPECT_EQ(sitesNow(),
+            (std::vector<Site>{{"Echo", 9, 0}, {"Bravo", 9, 0}, {"Delta", 9, 0}, {"Alpha", 9, 7}, {"Charlie", 9, 0}}));
 }
 
 // The files' key changes (a program password is set) while a walk holds its frame over a
@@ -248,9 +257,8 @@ TEST_F(Pass, AKeyChangeDuringTheWalkWaitsForItsFrameAndLosesNothing) {
   std::optional<pf::Err> changed;
   std::string why;
   Outcome out;
-  std::size_t reached = walkBeside(d, [&] {
-    changed = pf::changeKey({&WSitesDesc()}, DataKey(), DataKey().with("new words"), &why);
-  }, out);
+  std::size_t reached = walkBeside(
+      d, [&] { changed = pf::changeKey({&WSitesDesc()}, DataKey(), DataKey().with("new words"), &why); }, out);
   EXPECT_EQ(changed, pf::Err::None) << why;
   EXPECT_LT(reached, 5u) << "the change waited for the walk's end";
   EXPECT_TRUE(DataKey().hasPassword());
@@ -346,30 +354,31 @@ TEST_F(Pass, NoRecordPassingIsLikeAnEmptyFile) {
     std::string filter;
   };
   const Case cases[] = {{"empty file", true, ""}, {"filter nobody meets", false, "WEB:Visits > 100"}};
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    (void)pf::removeFile(WSitesDesc().diskName);
-    if (c.empty)
-      emptySites();
-    else
-      addSites(fiveSites());
-    Outcome out;
-    d.start([&] {
-      PassWindow w;
-      w.filter = c.filter;
-      w.process.step = [&] {
-        out.reached.push_back("x");
-        return pf::Answer::Continue;
-      };
-      out.response = w.Execute();
-    });
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.caption, "No Records");
-    d.answer(1);
-    EXPECT_FALSE(progressOpen());
-    EXPECT_TRUE(out.reached.empty());
-    EXPECT_EQ(out.response, pf::Response::Cancelled);
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      (void)pf::removeFile(WSitesDesc().diskName);
+      if (c.empty)
+        emptySites();
+      else
+        addSites(fiveSites());
+      Outcome out;
+      d.start([&] {
+        PassWindow w;
+        w.filter = c.filter;
+        w.process.step = [&] {
+          out.reached.push_back("x");
+          return pf::Answer::Continue;
+        };
+        out.response = w.Execute();
+      });
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.caption, "No Records");
+      d.answer(1);
+      EXPECT_FALSE(progressOpen());
+      EXPECT_TRUE(out.reached.empty());
+      EXPECT_EQ(out.response, pf::Response::Cancelled);
+    }();
 }
 
 }  // namespace

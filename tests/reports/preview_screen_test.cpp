@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPixmap>
+#include <QPrintDialog>
 #include <QPushButton>
 
 #include <cstdio>
@@ -80,8 +80,8 @@ TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
   QApplication app(argc, argv);
   std::vector<Site> sites;
   for (int i = 0; i < 40; ++i)
-    sites.push_back({"Website number " + std::to_string(10 + i), "http://www.example" +
-                     std::to_string(i) + ".com/index.html", i % 2 ? "News" : "Shops", i});
+    sites.push_back({"Website number " + std::to_string(10 + i),
+                     "http://www.example" + std::to_string(i) + ".com/index.html", i % 2 ? "News" : "Shops", i});
   addSites(sites);
   startListing([&] { pf::setPrintToFile(dir.file("report.pdf")); });
   pf::qt::pump(3000, [] { return !pf::openDialogs().empty(); });
@@ -112,8 +112,7 @@ TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
   std::stringstream pdf;
   pdf << in.rdbuf();
   EXPECT_EQ(pdf.str().substr(0, 5), "%PDF-");
-  EXPECT_EQ(count(pdf.str(), "/Type /Page\n") + count(pdf.str(), "/Type /Page\r") +
-                count(pdf.str(), "/Type /Page "),
+  EXPECT_EQ(count(pdf.str(), "/Type /Page\n") + count(pdf.str(), "/Type /Page\r") + count(pdf.str(), "/Type /Page "),
             2);
   leaveView();
 }
@@ -140,8 +139,8 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
   QApplication app(argc, argv);
   std::vector<Site> sites;
   for (int i = 0; i < 40; ++i)
-    sites.push_back({"Website number " + std::to_string(10 + i), "http://www.example" +
-                     std::to_string(i) + ".com/", "News", i});
+    sites.push_back(
+        {"Website number " + std::to_string(10 + i), "http://www.example" + std::to_string(i) + ".com/", "News", i});
   addSites(sites);
   int thread = startListing([] { pf::setDesktopPrinters({}); });
   const std::string pdf = dir.file("report.pdf");
@@ -156,8 +155,7 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
   pf::qt::pump(3000, [] { return shownWidget<QMessageBox>() != nullptr; });
   QMessageBox* box = shownWidget<QMessageBox>();
   ASSERT_NE(box, nullptr);
-  EXPECT_NE(box->text().toStdString().find("No printer is installed"), std::string::npos)
-      << box->text().toStdString();
+  EXPECT_NE(box->text().toStdString().find("No printer is installed"), std::string::npos) << box->text().toStdString();
   if (const char* folder = std::getenv("QB_SCREENSHOTS"))
     box->grab().save(QString::fromStdString(std::string(folder) + "/print_failure.png"));
   ASSERT_NE(button(box, "Print Setup..."), nullptr);
@@ -184,8 +182,8 @@ TEST_F(Screens, PrintWithoutPrinterGoesIntoAPdfFromTheBox) {
   EXPECT_NE(commandOutput("pdfinfo '" + pdf + "'").find("Pages:           2\n"), std::string::npos)
       << commandOutput("pdfinfo '" + pdf + "' 2>&1");
   std::string page1 = commandOutput("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
-  for (const char* text : {"Quillbox", "All by Description", "Website number 10", "http://www.example0.com/",
-                           "Page 1"}) {
+  for (const char* text :
+       {"Quillbox", "All by Description", "Website number 10", "http://www.example0.com/", "Page 1"}) {
     SCOPED_TRACE(text);
     EXPECT_NE(page1.find(text), std::string::npos) << page1;
   }
@@ -202,8 +200,8 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
   QApplication app(argc, argv);
   std::vector<Site> sites;
   for (int i = 0; i < 6000; ++i)
-    sites.push_back({"Website number " + std::to_string(10000 + i), "http://www.example.com/" +
-                     std::to_string(i), "News", i});
+    sites.push_back(
+        {"Website number " + std::to_string(10000 + i), "http://www.example.com/" + std::to_string(i), "News", i});
   addSites(sites);
   const std::string pdf = dir.file("report.pdf");
   int thread = startListing([&] { pf::setPrintToFile(pdf); });
@@ -268,7 +266,8 @@ TEST_F(Screens, TheProgressWindowIsOffTheScreenWhileThePreviewShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.road);
     std::vector<Site> sites;
-    for (; onFile < c.sites; ++onFile) sites.push_back({"Website " + std::to_string(1000 + onFile), "http://x", "News"});
+    for (; onFile < c.sites; ++onFile)
+      sites.push_back({"Website " + std::to_string(1000 + onFile), "http://x", "News"});
     addSites(sites);
     pf::Window* preview = listingPreview();
     pf::Window* progress = named("Rpt_Websites");

@@ -42,12 +42,11 @@ const std::int32_t kWidestDate = pf::dateToDay(2026, 12, 28);
 const std::vector<Site> kFullSites = {
     {fullLength("Grand Harbour Community Savings Bank Online ", 45),
      "https://www.grandharbour-communitysavings.example.com/online/banking/login?id=42",
-     fullLength("Travel and Holiday Plans ", 25), 99999999,
-     "jennifer.montgomery7@mail.example", "Tr0ub4dor&3xkcd!Passw0rd9xyz", 1, kWidestDate,
-     kWidestDate, kWidestDate},
+     fullLength("Travel and Holiday Plans ", 25), 99999999, "jennifer.montgomery7@mail.example",
+     "Tr0ub4dor&3xkcd!Passw0rd9xyz", 1, kWidestDate, kWidestDate, kWidestDate},
     // Every check of the integrity report fails on this one but the description's.
-    {fullLength("Membership Portal of the Regional Library ", 45), "ftp://library.example", "", 0,
-     "", "", 1, kWidestDate, kWidestDate, 0},
+    {fullLength("Membership Portal of the Regional Library ", 45), "ftp://library.example", "", 0, "", "", 1,
+     kWidestDate, kWidestDate, 0},
     {"", "http://www.", "News", 0},
 };
 
@@ -80,23 +79,24 @@ TEST_F(ReportFit, NoTextOfAnyReportIsCut) {
   // The one-category report's picker chooses the longest category.
   const std::string category = kFullSites[0].category;
   qb::setProcedure(qb::Proc::Win_SelectCategory, [category] { GLO_DelCategory = category; });
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    pf::ReportDocument doc = print(c.report, c.answer);
-    ASSERT_FALSE(doc.pages.empty());
-    std::size_t texts = 0;
-    for (const pf::ReportPage& page : doc.pages) {
-      for (const pf::PageItem& item : page.items) texts += !item.text.empty();
-      for (const pf::CutText& cut : pf::cutTexts(page, doc.width))
-        ADD_FAILURE() << cut.item->control << " \"" << cut.item->text << "\" needs " << cut.width
-                      << " mm, has " << cut.room << " mm";
-    }
-    EXPECT_GT(texts, 10u);
-    // QB_SCREENSHOTS=folder: the first page, to be looked at.
-    if (const char* shots = std::getenv("QB_SCREENSHOTS"))
-      pf::renderSpread(pf::pagesOf(doc), 0, 1, 1, 150)
-          .save(QString::fromStdString(std::string(shots) + "/fit-" + c.name + ".png"));
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      pf::ReportDocument doc = print(c.report, c.answer);
+      ASSERT_FALSE(doc.pages.empty());
+      std::size_t texts = 0;
+      for (const pf::ReportPage& page : doc.pages) {
+        for (const pf::PageItem& item : page.items) texts += !item.text.empty();
+        for (const pf::CutText& cut : pf::cutTexts(page, doc.width))
+          ADD_FAILURE() << cut.item->control << " \"" << cut.item->text << "\" needs " << cut.width << " mm, has "
+                        << cut.room << " mm";
+      }
+      EXPECT_GT(texts, 10u);
+      // QB_SCREENSHOTS=folder: the first page, to be looked at.
+      if (const char* shots = std::getenv("QB_SCREENSHOTS"))
+        pf::renderSpread(pf::pagesOf(doc), 0, 1, 1, 150)
+            .save(QString::fromStdString(std::string(shots) + "/fit-" + c.name + ".png"));
+    }();
   qb::setProcedure(qb::Proc::Win_SelectCategory, {});
 }
 
@@ -117,7 +117,7 @@ TEST_F(ReportFit, ATextRunsIntoFreeSpaceUpToItsNeighbour) {
     i.control = "?T" + std::to_string(page.items.size());
     page.items.push_back(i);
   };
-  text(8, 9, "Printed:");                 // a little wider than its box, room after it
+  text(8, 9, "Printed:");  // a little wider than its box, room after it
   text(19, 23, "12/28/2026");
   text(60, 10, "A text far too long for its column and the gap");
   text(75, 20, "Next");

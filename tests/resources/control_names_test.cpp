@@ -36,7 +36,7 @@ struct Source {
 };
 
 struct Literal {
-  std::size_t at;   // in Scanned::code
+  std::size_t at;  // in Scanned::code
   std::string text;
   bool raw;
 };
@@ -57,8 +57,8 @@ Scanned scan(const std::string& s) {
   Scanned out;
   const std::size_t n = s.size();
   auto keepBreaks = [&](std::size_t from, std::size_t to) {
-    out.code.append(static_cast<std::size_t>(std::count(s.begin() + static_cast<long>(from),
-                                                        s.begin() + static_cast<long>(to), '\n')),
+    out.code.append(static_cast<std::size_t>(
+                        std::count(s.begin() + static_cast<long>(from), s.begin() + static_cast<long>(to), '\n')),
                     '\n');
   };
   std::size_t i = 0;
@@ -122,7 +122,7 @@ bool controlName(const std::string& t) {
 }
 
 struct Check {
-  std::vector<std::string> problems;   // "file:line: ..."
+  std::vector<std::string> problems;  // "file:line: ..."
   int lookups = 0;
 };
 
@@ -214,8 +214,7 @@ end
 )";
 
 TEST(ControlNames, TheCheckFindsEveryNameItsWindowOrReportLacks) {
-  std::map<std::string, pf::Layout> layouts{{"dialog", pf::parseLayout(kDialog)},
-                                            {"other", pf::parseLayout(kOther)}};
+  std::map<std::string, pf::Layout> layouts{{"dialog", pf::parseLayout(kDialog)}, {"other", pf::parseLayout(kOther)}};
   struct Case {
     const char* name;
     const char* source;
@@ -235,8 +234,7 @@ TEST(ControlNames, TheCheckFindsEveryNameItsWindowOrReportLacks) {
       {"a control of the file's other window",
        "Window w(\"Dialog\");\nw.feq(\"?OK\");\nWindow v(\"Other\");\nv.feq(\"?OK\");",
        {"d.cpp:4: ?OK is no control of Other"}},
-      {"a window recognised by its name",
-       "Window w(\"Dialog\");\nif (x->name() == \"Other\") x->feq(\"?CLOSE\");", {}},
+      {"a window recognised by its name", "Window w(\"Dialog\");\nif (x->name() == \"Other\") x->feq(\"?CLOSE\");", {}},
       {"code above the windows may use a control of either",
        "int f() { return feq(\"?CLOSE\") + feq(\"?OK\") + feq(\"?NONE\"); }\n"
        "A() : Base(\"Dialog\") {}\nB() : Base(\"Other\") {}",
@@ -244,20 +242,24 @@ TEST(ControlNames, TheCheckFindsEveryNameItsWindowOrReportLacks) {
       {"a use name bound, and one no control uses",
        "Window w(\"Dialog\");\nw.bind(\"LOC:NAME\", use(a));\nw.bind(\"LOC:NAMES\", use(b));",
        {"d.cpp:3: LOC:NAMES is the use of no control of Dialog"}},
-      {"a name looked up where no window is named", "int f = w.feq(\"?OK\");",
+      {"a name looked up where no window is named",
+       "int f = w.feq(\"?OK\");",
        {"d.cpp:1: ?OK is looked up where no window is named"}},
-      {"class code serving windows named elsewhere", "int f = w.feq(\"?OK\") + w.feq(\"?CLOSE\");",
+      {"class code serving windows named elsewhere",
+       "int f = w.feq(\"?OK\") + w.feq(\"?CLOSE\");",
        {"served.h:1: ?CLOSE is no control of Dialog"},
        "served.h"},
       {"comments and messages are not names",
-       "Window w(\"Dialog\");\n// w.feq(\"?GONE\")\n/* \"?GONE\" */ message(\"Go on?\", \"?\");", {}},
+       "Window w(\"Dialog\");\n// w.feq(\"?GONE\")\n/* \"?GONE\" */ message(\"Go on?\", \"?\");",
+       {}},
       {"a report's controls, repeated names among them, are its own",
        "Window w(\"Dialog\");\nr.text(h, \"?STRING16\", \"All\", 1, 2, 3, 4);\n"
        "r.text(f, \"?STRING16:2\", note, 1, 2, 3, 4);\nauto& d = r.detail(\"?DETAIL\", 203, 8);\n"
        "r.print(\"?DETAIL\");\nREPORT->setText(\"?STRING16:2\", \"x\");\nr.print(\"?DETAILS\");",
        {"d.cpp:7: ?DETAILS is no control of any report"}},
       {"a layout registered in the code",
-       "registerLayout(\"Find\", R\"(\nwindow Find plain \"Find\" size 9,9\n  button ?Next \"N\" at 1,1 size 4,4\n)\");\n"
+       "registerLayout(\"Find\", R\"(\nwindow Find plain \"Find\" size 9,9\n  button ?Next \"N\" at 1,1 size "
+       "4,4\n)\");\n"
        "Window w(\"Find\");\nw.feq(\"?Next\");\nw.feq(\"?Prev\");",
        {"d.cpp:7: ?Prev is no control of Find"}},
   };

@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QImage>
-#include <QLineEdit>
-#include <QPainter>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -67,11 +67,11 @@ const std::multimap<std::string, std::string> kShownLater = {
 
 struct Drawn {
   int feq = 0;
-  std::string what;    // "?OK", "?TAB:2 tab", "caption"
+  std::string what;  // "?OK", "?TAB:2 tab", "caption"
   QString text;
-  QRect at;            // where the text is drawn, in the client's pixels
-  int needed = 0;      // width it needs
-  int room = 0;        // width it has
+  QRect at;        // where the text is drawn, in the client's pixels
+  int needed = 0;  // width it needs
+  int room = 0;    // width it has
 };
 
 QString withoutMnemonic(QString t) {
@@ -81,9 +81,7 @@ QString withoutMnemonic(QString t) {
   return t;
 }
 
-QRect inClient(QWidget* w, QWidget* client, QRect r) {
-  return QRect(w->mapTo(client, r.topLeft()), r.size());
-}
+QRect inClient(QWidget* w, QWidget* client, QRect r) { return QRect(w->mapTo(client, r.topLeft()), r.size()); }
 
 // The caption's room in a title bar of the window's width.
 Drawn caption(QWidget* top, int width, const QString& text) {
@@ -129,8 +127,9 @@ std::vector<Drawn> textsOf(pf::Window& w, QWidget* client) {
       } else {
         d.needed = fm.horizontalAdvance(l->text());
         d.room = l->contentsRect().width();
-        int x = c.align == 'C' ? box.x() + (box.width() - d.needed) / 2
-                : c.align == 'R' ? box.right() + 1 - d.needed : box.x();
+        int x = c.align == 'C'   ? box.x() + (box.width() - d.needed) / 2
+                : c.align == 'R' ? box.right() + 1 - d.needed
+                                 : box.x();
         d.at = QRect(x, box.y() + (box.height() - fm.height()) / 2, d.needed, fm.height());
       }
       out.push_back(d);
@@ -153,8 +152,8 @@ std::vector<Drawn> textsOf(pf::Window& w, QWidget* client) {
       d.needed = QFontMetrics(b->font()).horizontalAdvance(withoutMnemonic(b->text())) +
                  (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
       d.room = inside.width();
-      d.at = inClient(b, client, QRect(inside.x() + (inside.width() - d.needed) / 2, inside.y(), d.needed,
-                                       inside.height()));
+      d.at = inClient(b, client,
+                      QRect(inside.x() + (inside.width() - d.needed) / 2, inside.y(), d.needed, inside.height()));
       out.push_back(d);
     } else if (auto* g = qobject_cast<QGroupBox*>(wd); g && !g->title().isEmpty()) {
       QStyleOptionGroupBox o;
@@ -225,22 +224,25 @@ std::vector<std::string> faultsOf(const std::string& layout, const Check& checkS
   std::vector<std::string> faults;
   pf::Window* model = nullptr;
   bool done = false;
-  pf::start([&] {
-    pf::Window w(layout);
-    w.open();
-    model = &w;
-    while (w.accept()) {
-    }
-    model = nullptr;
-    done = true;
-  }, 50000);
-  pf::qt::pump(3000, [&] { return model && pf::qt::widgetFor(model->id()) && pf::qt::widgetFor(model->id())->isVisible(); });
+  pf::start(
+      [&] {
+        pf::Window w(layout);
+        w.open();
+        model = &w;
+        while (w.accept()) {}
+        model = nullptr;
+        done = true;
+      },
+      50000);
+  pf::qt::pump(3000,
+               [&] { return model && pf::qt::widgetFor(model->id()) && pf::qt::widgetFor(model->id())->isVisible(); });
   if (!model) return {layout + ": did not open"};
   pf::Window& w = *model;
   pf::qt::pump(150);
   QWidget* top = pf::qt::widgetFor(w.id());
   QWidget* client = top;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(top)) client = sub->widget();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(top))
+    client = sub->widget();
   else if (w.kind() == pf::WindowKind::Plain && !top->children().isEmpty()) {
     for (QObject* o : top->children())
       if (auto* cw = qobject_cast<QWidget*>(o); cw && cw->property("qbWindow").isValid()) client = cw;
@@ -292,8 +294,7 @@ void textsFit(const Shown& s, std::vector<std::string>& faults) {
     for (const auto& [feq, r] : blocks) {
       if (feq == d.feq) continue;
       QRect overlap = d.at.intersected(r);
-      if (overlap.width() > 1 && overlap.height() > 1)
-        faults.push_back(where + " runs over " + name(w, feq));
+      if (overlap.width() > 1 && overlap.height() > 1) faults.push_back(where + " runs over " + name(w, feq));
     }
   }
 }
@@ -453,14 +454,15 @@ class LayoutsFit : public ::testing::Test {
     pf::qt::install(false);
     ASSERT_EQ(QFontInfo(QFont("Liberation Sans")).family(), "Liberation Sans")
         << "the layouts are measured in Liberation Sans (Debian's fonts-liberation2; tools/setup)";
-    pf::start([this] {
-      pf::Window f("Main");
-      f.open();
-      frame = &f;
-      while (f.accept()) {
-      }
-      frame = nullptr;
-    }, 50000);
+    pf::start(
+        [this] {
+          pf::Window f("Main");
+          f.open();
+          frame = &f;
+          while (f.accept()) {}
+          frame = nullptr;
+        },
+        50000);
     pf::qt::pump(3000, [] { return pf::qt::frameWidget() && pf::qt::frameWidget()->isVisible(); });
     ASSERT_NE(frame, nullptr);
   }

@@ -54,7 +54,8 @@ void writeData() {
     r.COLUMN6WIDTH = 25;
   });
   std::ofstream("SitesCSV.csv") << "";
-  qbtest::addRecords<AccessRecord>(AccessDesc(), Lines{""}, [](AccessRecord& r, const std::string&) { r = AccessRecord{}; });
+  qbtest::addRecords<AccessRecord>(AccessDesc(), Lines{""},
+                                   [](AccessRecord& r, const std::string&) { r = AccessRecord{}; });
   struct Site {
     const char* description;
     const char* address;
@@ -196,7 +197,8 @@ struct Seen {
 
 class Session {
  public:
-  Session(pf::TestDriver& d, std::string file, std::string what) : d_(d), file_(std::move(file)), what_(std::move(what)) {}
+  Session(pf::TestDriver& d, std::string file, std::string what)
+      : d_(d), file_(std::move(file)), what_(std::move(what)) {}
 
   Seen seen;
 
@@ -259,10 +261,14 @@ class Session {
         if (seen.fileError.empty() && text.find(file_) != std::string::npos &&
             (caption == "Record Retrieval Error" || caption == "File Access Error" || caption == "Key was not built"))
           seen.fileError = caption + ": " + text;
-        if (caption == "Report options...") d_.answer("&Exclude");
-        else if (caption == "Save?") d_.answer(static_cast<int>(b->buttons.size()));
-        else if (caption == "Are you sure?") d_.answer("&Remove");
-        else d_.answer(1);
+        if (caption == "Report options...")
+          d_.answer("&Exclude");
+        else if (caption == "Save?")
+          d_.answer(static_cast<int>(b->buttons.size()));
+        else if (caption == "Are you sure?")
+          d_.answer("&Remove");
+        else
+          d_.answer(1);
         continue;
       }
       if (open("_PreviewWindow_")) {
@@ -328,7 +334,8 @@ class DamagedFiles : public ::testing::Test {
       s.note("windows: " + windows);
       auto shown = [&](const std::string& label) {
         if (!s.open("BrowseWebsites")) return s.note(label + ": no browse");
-        s.note(label + ": " + d.window("BrowseWebsites").caption() + ", " + d.text("?LOC:RECORDCOUNT", "BrowseWebsites"));
+        s.note(label + ": " + d.window("BrowseWebsites").caption() + ", " +
+               d.text("?LOC:RECORDCOUNT", "BrowseWebsites"));
         s.noteList(label, "?BROWSE:1", "BrowseWebsites");
       };
       shown("tab 1");
@@ -360,11 +367,10 @@ class DamagedFiles : public ::testing::Test {
       s.step("category count", [&] {
         d.start([] { qb::DeleteCategory(qb::CategoryPassValues{0, "Shops", "", {}}); });
       });
-      for (const char* reset : {"?MAINTENANCERESETCOLORS", "?MAINTENANCECLEARHL", "?MAINTENANCERESETCLEARALLFAVORITESTAGGING"})
+      for (const char* reset :
+           {"?MAINTENANCERESETCOLORS", "?MAINTENANCECLEARHL", "?MAINTENANCERESETCLEARALLFAVORITESTAGGING"})
         s.step(reset, [&] { d.choose(reset); });
-      s.step("rename", [&] {
-        d.start([] { qb::DeleteCategory(qb::CategoryPassValues{1, "Stores", "Shops", {}}); });
-      });
+      s.step("rename", [&] { d.start([] { qb::DeleteCategory(qb::CategoryPassValues{1, "Stores", "Shops", {}}); }); });
     });
     s.seen.records = allRecords();
     return s.seen;
@@ -403,8 +409,8 @@ class DamagedFiles : public ::testing::Test {
       s.step("preferences", [&] { d.choose("?PREFERENCESSEL"); });
       if (s.open("Win_Preferences")) {
         std::string form;
-        for (const char* c : {"?PREF:AUTOOPENBROWSE", "?PREF:SHOWPWORDS", "?PREF:SHOWCATS", "?PREF:TOOLTIPSONOFF",
-                              "?PREF:NOMAINBG"})
+        for (const char* c :
+             {"?PREF:AUTOOPENBROWSE", "?PREF:SHOWPWORDS", "?PREF:SHOWCATS", "?PREF:TOOLTIPSONOFF", "?PREF:NOMAINBG"})
           form += d.checked(c, "Win_Preferences") ? "1" : "0";
         for (const char* c : {"?CAT:CATEGORY", "?PREF:HOMEPAGE", "?PREF:DEFAULTBUPDRIVE"})
           form += " " + pf::clip(d.text(c, "Win_Preferences"));
@@ -420,7 +426,7 @@ class DamagedFiles : public ::testing::Test {
   // Plays the damaged folder and a folder of the same records as the program reads them,
   // and compares what the user met. Answers how often the damaged play met "Invalid Key".
   int expectAsTheRecordsRead(const std::string& what, const pf::FileDesc& damaged, const std::string& sql,
-                              bool websites, bool openBrowseAtStart) {
+                             bool websites, bool openBrowseAtStart) {
     SCOPED_TRACE(what);
     qbtest::TempDir twin;
     {
@@ -472,7 +478,8 @@ Lines wrongValues(bool text) {
   return {"X'33'", "'x'", "''", "-7.75"};
 }
 
-void forEachDamage(const std::vector<Column>& columns, const std::function<void(const std::string&, const std::string&)>& f) {
+void forEachDamage(const std::vector<Column>& columns,
+                   const std::function<void(const std::string&, const std::string&)>& f) {
   for (const auto& c : columns)
     for (const auto& v : wrongValues(c.text)) f(c.name + " = " + v, c.name + "=" + v);
 }
@@ -501,8 +508,8 @@ std::string allAt(const std::vector<Column>& columns, std::size_t v) {
 }
 
 // The fields the keys, filters, checks and searches read.
-const Lines kLookedAt = {"DESCRIPTION", "WEBADDRESS", "CATEGORY", "LOGONID", "PASSWORD",
-                         "FAVOURITEYN", "HIGHLIGHT", "TEXTCOLOR", "VISITS"};
+const Lines kLookedAt = {"DESCRIPTION", "WEBADDRESS", "CATEGORY",  "LOGONID", "PASSWORD",
+                         "FAVOURITEYN", "HIGHLIGHT",  "TEXTCOLOR", "VISITS"};
 // The preferences the start reads one by one.
 const Lines kStartReads = {"RECORDNUMBER", "AUTOOPENBROWSE", "DEFAULTCAT"};
 
@@ -510,7 +517,9 @@ const Lines kStartReads = {"RECORDNUMBER", "AUTOOPENBROWSE", "DEFAULTCAT"};
 TEST_F(DamagedFiles, WebsitesKeyCopies) {
   forEachDamage({{"_k_DESCRIPTION", true}, {"_k_WEBADDRESS", true}, {"_k_CATEGORY", true}, {"_kd_VISITS", false}},
                 [&](const std::string& what, const std::string& set) {
-                  EXPECT_EQ(expectAsTheRecordsRead(what, WSitesDesc(), "UPDATE rec SET " + set + " WHERE _pos=2", true, false), 1)
+                  EXPECT_EQ(expectAsTheRecordsRead(what, WSitesDesc(), "UPDATE rec SET " + set + " WHERE _pos=2", true,
+                                                   false),
+                            1)
                       << what;
                 });
 }

@@ -46,8 +46,10 @@ TEST(ExportLeft, TheStartRemovesOnlyTheCopyAKilledExportLeft) {
     TempDir dir;
     std::ofstream("SitesCSV.csv") << "\"last export\"\r\n";
     std::ofstream("notes.txt") << "mine";
-    if (c.left == Left::Link) ASSERT_EQ(::symlink("notes.txt", c.file), 0);
-    else std::ofstream(c.file) << "\"half\"\r\n";
+    if (c.left == Left::Link)
+      ASSERT_EQ(::symlink("notes.txt", c.file), 0);
+    else
+      std::ofstream(c.file) << "\"half\"\r\n";
     int held = -1;
     if (c.left == Left::HeldByAnExport) {
       held = ::open(c.file, O_RDONLY | O_CLOEXEC);

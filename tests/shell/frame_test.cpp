@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -37,11 +37,22 @@ struct Call {
 };
 std::vector<Call> calls;
 
-const char* Names[] = {"BrowseWebsites", "BrowseCategories", "Win_OtherLink", "Rpt_Websites",
-                       "Rpt_WebsitesByCat", "Rpt_Visits", "Rpt_WebsitesSelectedCat",
-                       "Rpt_FavoritesOnly", "Rpt_WebsitesSecurityOnly", "Rpt_Integrity",
-                       "Win_Preferences", "RemoveTagging", "Win_BackupData", "Update_Password",
-                       "Create_CSV", "Win_About"};
+const char* Names[] = {"BrowseWebsites",
+                       "BrowseCategories",
+                       "Win_OtherLink",
+                       "Rpt_Websites",
+                       "Rpt_WebsitesByCat",
+                       "Rpt_Visits",
+                       "Rpt_WebsitesSelectedCat",
+                       "Rpt_FavoritesOnly",
+                       "Rpt_WebsitesSecurityOnly",
+                       "Rpt_Integrity",
+                       "Win_Preferences",
+                       "RemoveTagging",
+                       "Win_BackupData",
+                       "Update_Password",
+                       "Create_CSV",
+                       "Win_About"};
 
 qb::Proc proc(std::string_view name) {
   for (qb::Proc p : qb::AllProcs)
@@ -112,8 +123,7 @@ class FrameTest : public ::testing::Test {
     for (const char* n : Names) {
       std::string name = n;
       qb::setProcedure(proc(name), [name] {
-        calls.push_back({name, pf::thread(), pf::ctx().stackSize, GLO_RemoveTagMode,
-                         GLO_PasswordChangeMode});
+        calls.push_back({name, pf::thread(), pf::ctx().stackSize, GLO_RemoveTagMode, GLO_PasswordChangeMode});
       });
     }
     GLO_BrowseSitesOpen = GLO_BrowseCatsOpen = 0;
@@ -186,17 +196,18 @@ TEST_F(FrameTest, EveryChoiceReachesItsProcedure) {
       {"?ABOUTABOUT", "Win_About", true, 0},
   };
   run([&] {
-    for (const Case& c : cases) [&] {
-      SCOPED_TRACE(c.item);
-      calls.clear();
-      driver.choose(c.item);
-      ASSERT_EQ(calls.size(), 1u);
-      EXPECT_EQ(calls[0].name, c.procedure);
-      EXPECT_EQ(calls[0].thread == 1, c.frameThread);
-      if (!c.frameThread) {
-        EXPECT_EQ(calls[0].stack, c.stack);
-      }
-    }();
+    for (const Case& c : cases)
+      [&] {
+        SCOPED_TRACE(c.item);
+        calls.clear();
+        driver.choose(c.item);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, c.procedure);
+        EXPECT_EQ(calls[0].thread == 1, c.frameThread);
+        if (!c.frameThread) {
+          EXPECT_EQ(calls[0].stack, c.stack);
+        }
+      }();
   });
 }
 
@@ -233,8 +244,7 @@ TEST_F(FrameTest, WindowMenuArrangesTheChildren) {
     driver.choose("?CASCADE");
     driver.choose("?ARRANGE");
     pf::setArrangeHandler(nullptr);
-    EXPECT_EQ(asked, (std::vector<pf::MdiArrangement>{pf::MdiArrangement::Tile,
-                                                      pf::MdiArrangement::Cascade,
+    EXPECT_EQ(asked, (std::vector<pf::MdiArrangement>{pf::MdiArrangement::Tile, pf::MdiArrangement::Cascade,
                                                       pf::MdiArrangement::ArrangeIcons}));
   });
 }
@@ -243,9 +253,8 @@ TEST_F(FrameTest, HomePageButton) {
   writeDefaults(preferences());
   run([&] {
     driver.choose("?INTERNETLINK");
-    EXPECT_EQ(box(),
-              "Enter (Copy and Paste) the address (URL) of your Home Page under [Preferences].||You can "
-              "then use this button for direct access to your Home Page.");
+    EXPECT_EQ(box(), "Enter (Copy and Paste) the address (URL) of your Home Page under [Preferences].||You can "
+                     "then use this button for direct access to your Home Page.");
     EXPECT_EQ(driver.box()->message.caption, "No Home Page address (URL) entered...");
     driver.answer(1);
     EXPECT_TRUE(shell.opened.empty());
@@ -272,17 +281,18 @@ TEST_F(FrameTest, BackupIsRefusedWhileABrowseIsOpen) {
   };
   run([&] {
     for (const Case& c : cases) {
-      for (const char* item : {"?BUPBUT", "?FILECREATEADATABACKUP"}) [&] {
-        SCOPED_TRACE(std::string(item) + " " + c.text);
-        GLO_BrowseSitesOpen = static_cast<std::uint8_t>(c.sites);
-        GLO_BrowseCatsOpen = static_cast<std::uint8_t>(c.cats);
-        driver.choose(item);
-        EXPECT_EQ(box(), c.text);
-        ASSERT_NE(driver.box(), nullptr);
-        EXPECT_EQ(driver.box()->message.caption, c.caption);
-        driver.answer(1);
-        EXPECT_TRUE(calls.empty());
-      }();
+      for (const char* item : {"?BUPBUT", "?FILECREATEADATABACKUP"})
+        [&] {
+          SCOPED_TRACE(std::string(item) + " " + c.text);
+          GLO_BrowseSitesOpen = static_cast<std::uint8_t>(c.sites);
+          GLO_BrowseCatsOpen = static_cast<std::uint8_t>(c.cats);
+          driver.choose(item);
+          EXPECT_EQ(box(), c.text);
+          ASSERT_NE(driver.box(), nullptr);
+          EXPECT_EQ(driver.box()->message.caption, c.caption);
+          driver.answer(1);
+          EXPECT_TRUE(calls.empty());
+        }();
     }
     GLO_BrowseSitesOpen = GLO_BrowseCatsOpen = 0;
   });
@@ -297,29 +307,29 @@ TEST_F(FrameTest, TaggingResetsAskFirst) {
   } cases[] = {
       {"?MAINTENANCERESETCOLORS", "Warning: All Color tagging will be removed!", 1},
       {"?MAINTENANCECLEARHL", "Warning: All Highlight tagging will be removed!", 2},
-      {"?MAINTENANCERESETCLEARALLFAVORITESTAGGING",
-       "Warning: All Favorite tagging will be removed (un-ticked)!", 3},
+      {"?MAINTENANCERESETCLEARALLFAVORITESTAGGING", "Warning: All Favorite tagging will be removed (un-ticked)!", 3},
   };
   run([&] {
-    for (const Case& c : cases) [&] {
-      SCOPED_TRACE(c.item);
-      calls.clear();
-      driver.choose(c.item);
-      ASSERT_NE(driver.box(), nullptr);
-      EXPECT_EQ(box(), c.text);
-      EXPECT_EQ(driver.box()->message.caption, "Are you sure?");
-      EXPECT_EQ(driver.box()->buttons, (std::vector<std::string>{"&Remove", "&Cancel"}));
-      EXPECT_EQ(driver.box()->message.defaultButton, 2);
-      driver.answer("&Cancel");
-      EXPECT_TRUE(calls.empty());
+    for (const Case& c : cases)
+      [&] {
+        SCOPED_TRACE(c.item);
+        calls.clear();
+        driver.choose(c.item);
+        ASSERT_NE(driver.box(), nullptr);
+        EXPECT_EQ(box(), c.text);
+        EXPECT_EQ(driver.box()->message.caption, "Are you sure?");
+        EXPECT_EQ(driver.box()->buttons, (std::vector<std::string>{"&Remove", "&Cancel"}));
+        EXPECT_EQ(driver.box()->message.defaultButton, 2);
+        driver.answer("&Cancel");
+        EXPECT_TRUE(calls.empty());
 
-      driver.choose(c.item);
-      driver.answer("&Remove");
-      ASSERT_EQ(calls.size(), 1u);
-      EXPECT_EQ(calls[0].name, "RemoveTagging");
-      EXPECT_EQ(calls[0].thread, 1);
-      EXPECT_EQ(calls[0].removeTagMode, c.mode);
-    }();
+        driver.choose(c.item);
+        driver.answer("&Remove");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, "RemoveTagging");
+        EXPECT_EQ(calls[0].thread, 1);
+        EXPECT_EQ(calls[0].removeTagMode, c.mode);
+      }();
   });
 }
 
@@ -538,15 +548,16 @@ TEST(HelpPages, EveryKeywordAndTopicHasItsPage) {
   const pf::HelpBook* book = pf::findHelpBook("LINKVUE.chm");
   ASSERT_NE(book, nullptr);
   EXPECT_TRUE(book->pages.count(book->contents));
-  for (const char* k : {"Browse websites tour", "Add a new website", "Edit a website", "Backup",
-                        "Add a new category", "Edit a category", "Printing reports",
-                        "Apply your default preferences", "Apply Password Protection"}) [&] {
-    SCOPED_TRACE(k);
-    std::string key = k;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ASSERT_TRUE(book->keywords.count(key));
-    EXPECT_TRUE(book->pages.count(book->keywords.at(key)));
-  }();
+  for (const char* k :
+       {"Browse websites tour", "Add a new website", "Edit a website", "Backup", "Add a new category",
+        "Edit a category", "Printing reports", "Apply your default preferences", "Apply Password Protection"})
+    [&] {
+      SCOPED_TRACE(k);
+      std::string key = k;
+      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      ASSERT_TRUE(book->keywords.count(key));
+      EXPECT_TRUE(book->pages.count(book->keywords.at(key)));
+    }();
   for (const char* t : {"Program defaults.htm", "Win_SelectCategory.htm", "Win_QuickLink.htm"})
     EXPECT_TRUE(book->pages.count(t)) << t;
   for (const auto& e : book->index) EXPECT_TRUE(book->pages.count(e.page)) << e.keyword << " -> " << e.page;

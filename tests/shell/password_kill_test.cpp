@@ -52,8 +52,10 @@ TEST(PasswordChangeKilled, TheNextStartOpensWithOnePasswordAndEveryWebsite) {
   std::string current = "First111", other = "Second22";
   // One change followed to its end gives the time a re-key takes here.
   auto changeTo = [&](qbtest::ChildProcess& c) {
-    c.send("type ?LOC:PASSWORD " + current + "\nclick ?CLOSE\nchoose ?FILECHGCLEARPASSWORDPROTECTION\n"
-           "type ?LOC:PWORD " + other + "\ntype ?LOC:MATCHPW " + other + "\nclick ?VALBUT\ntext ?LOC:PWORD");
+    c.send("type ?LOC:PASSWORD " + current +
+           "\nclick ?CLOSE\nchoose ?FILECHGCLEARPASSWORDPROTECTION\n"
+           "type ?LOC:PWORD " +
+           other + "\ntype ?LOC:MATCHPW " + other + "\nclick ?VALBUT\ntext ?LOC:PWORD");
     ASSERT_TRUE(c.waitFor("?LOC:PWORD \"" + other + "\"")) << c.output();
     c.send("click ?OKBUTTON");
   };

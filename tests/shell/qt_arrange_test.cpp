@@ -40,14 +40,14 @@ QMdiArea* area() {
 // What one child looks like after an arrangement.
 struct Seen {
   std::string name;
-  QRect outer;                 // in the MDI area
-  QSize client, least, most;   // the window's client and its limits, in pixels
-  QSize frame;                 // what its frame adds
-  int width = 0, height = 0;   // the model's size, in dialog units
-  int maxWidth = 0;            // the model's limit (0: none)
+  QRect outer;                // in the MDI area
+  QSize client, least, most;  // the window's client and its limits, in pixels
+  QSize frame;                // what its frame adds
+  int width = 0, height = 0;  // the model's size, in dialog units
+  int maxWidth = 0;           // the model's limit (0: none)
   bool minimised = false;
   pf::qt::Units units;
-  int iconWidth = 0;           // the width the style gives a minimised window
+  int iconWidth = 0;  // the width the style gives a minimised window
 };
 
 // Every child the user sees, as it stands.

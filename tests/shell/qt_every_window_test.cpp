@@ -44,9 +44,9 @@ using qbtest::findByName;
 // click on one of its buttons (or Esc), or a box answered with one of its buttons (or Esc).
 struct Meet {
   bool box;
-  std::string window;   // the program window (empty for a box)
-  std::string end;      // the control's name, the box button's text, or "Esc"
-  bool closes = true;   // false: it closes after what comes next (a box, a window over it)
+  std::string window;  // the program window (empty for a box)
+  std::string end;     // the control's name, the box button's text, or "Esc"
+  bool closes = true;  // false: it closes after what comes next (a box, a window over it)
 };
 
 Meet window(std::string name, std::string end) { return {false, std::move(name), std::move(end)}; }
@@ -55,7 +55,7 @@ Meet box(std::string button) { return {true, {}, std::move(button)}; }
 
 struct Road {
   std::string name;
-  std::function<bool()> take;   // false: the road is not there for the user
+  std::function<bool()> take;  // false: the road is not there for the user
   std::vector<Meet> meets;
 };
 
@@ -175,8 +175,7 @@ bool frameTakesInput() {
 // after a generous deadline, which ends the program and fails the road.
 class Player {
  public:
-  Player(std::vector<Road> roads, std::vector<std::string> base)
-      : roads_(std::move(roads)), base_(std::move(base)) {}
+  Player(std::vector<Road> roads, std::vector<std::string> base) : roads_(std::move(roads)), base_(std::move(base)) {}
 
   void start() { poll(); }
   bool done() const { return phase_ == Phase::Done; }
@@ -215,23 +214,18 @@ class Player {
     bool ready = false;
     const Meet* m = road_ < roads_.size() && meet_ < roads_[road_].meets.size() ? &roads_[road_].meets[meet_] : nullptr;
     switch (phase_) {
-      case Phase::Ready:   // before a road: nothing but the frame and the base windows, frame live
+      case Phase::Ready:  // before a road: nothing but the frame and the base windows, frame live
         ready = baseOnly() && frameTakesInput() && QGuiApplication::focusWindow();
         break;
-      case Phase::Opening:   // a road that leaves its window open for the roads after it
+      case Phase::Opening:  // a road that leaves its window open for the roads after it
         ready = std::all_of(base_.begin(), base_.end(), windowShown) && frameTakesInput();
         break;
-      case Phase::Meet:
-        ready = m->box ? shownBox() != nullptr : windowShown(m->window) && keyboardIn(m->window);
-        break;
-      case Phase::Clock:
-        ready = clockShowsNow();
-        break;
+      case Phase::Meet: ready = m->box ? shownBox() != nullptr : windowShown(m->window) && keyboardIn(m->window); break;
+      case Phase::Clock: ready = clockShowsNow(); break;
       case Phase::Closed:
         ready = m->box ? !waitingBox_ || !waitingBox_->isVisible() : !m->closes || !findByName(m->window);
         break;
-      default:
-        ready = true;
+      default: ready = true;
     }
     if (!ready) {
       if (waited_.elapsed() > 15000) {
@@ -256,11 +250,9 @@ class Player {
                (QGuiApplication::focusWindow() ? "" : ", no focus window") + ")";
       }
       case Phase::Opening: return "the windows that stay open did not come up";
-      case Phase::Meet:
-        return m->box ? "no box came" : m->window + " did not come up with the keyboard in it";
+      case Phase::Meet: return m->box ? "no box came" : m->window + " did not come up with the keyboard in it";
       case Phase::Clock: return "the frame's clock stopped while " + (m->box ? "a box" : m->window) + " was open";
-      case Phase::Closed:
-        return (m->box ? "the box" : m->window) + " did not take " + m->end + " (it stays open)";
+      case Phase::Closed: return (m->box ? "the box" : m->window) + " did not take " + m->end + " (it stays open)";
       default: return "?";
     }
   }
@@ -303,16 +295,18 @@ class Player {
           phase_ = Phase::Ready;
         }
         return;
-      default:
-        return;
+      default: return;
     }
   }
 
   void end(const Meet* m) {
     bool done;
-    if (m->end == "Esc") done = key(Qt::Key_Escape);
-    else if (m->box) done = clickBoxButton(shownBox(), m->end);
-    else done = clickControl(m->window, m->end);
+    if (m->end == "Esc")
+      done = key(Qt::Key_Escape);
+    else if (m->box)
+      done = clickBoxButton(shownBox(), m->end);
+    else
+      done = clickControl(m->window, m->end);
     if (!done) {
       fail("no " + m->end + " to press");
       return;
@@ -339,25 +333,29 @@ std::vector<Road> frameRoads(bool browseOpen) {
   auto alt = [](Qt::Key k) { return [k] { return key(k, Qt::AltModifier); }; };
   std::vector<Meet> backup = {window("Win_BackupData", "?CLOSE"), box("OK")};
   std::vector<Meet> backupByKeys = {window("Win_BackupData", "Esc"), box("OK")};
-  if (browseOpen) backup = backupByKeys = {box("OK")};   // refused while a browse is open
+  if (browseOpen) backup = backupByKeys = {box("OK")};  // refused while a browse is open
   std::vector<Meet> listing = {box("Exclude"), window("_PreviewWindow_", "?PREVIEW:EXITBUTTON")};
   std::vector<Road> roads = {
       {"File > Create a Data Backup (mouse)", menu("?FILECREATEADATABACKUP"), backup},
-      {"File > Apply Password Protection", menu("?FILEPWORDPROTECTION"),
+      {"File > Apply Password Protection",
+       menu("?FILEPWORDPROTECTION"),
        {box("OK"), over("Update_Password", "?CANCEL"), box("OK")}},
-      {"File > Export URL's to a CSV file", menu("?FILEEXPORTTOCSV"),
+      {"File > Export URL's to a CSV file",
+       menu("?FILEEXPORTTOCSV"),
        {box("OK"), over("ViewSaveCSV", "?CLOSE"), box("No"), box("OK")}},
       {"Browse > Browse Categories", menu("?BROWSECATEGORIES"), {window("BrowseCategories", "?CLOSE")}},
       {"Browse > Link to website not on file", menu("?BROWSENOTLISTED"), {window("Win_OtherLink", "?CLOSE")}},
       {"Reports > by Description", menu("?REPORTSWEBSITELISTING"), listing},
       {"Reports > by Category", menu("?REPORTSBYCATEGORY"), listing},
       {"Reports > by Visits", menu("?REPORTSVISITS"), {window("_PreviewWindow_", "?PREVIEW:EXITBUTTON")}},
-      {"Reports > selected Category", menu("?REPORTSBYSELCAT"),
+      {"Reports > selected Category",
+       menu("?REPORTSBYSELCAT"),
        // The picker starts on "All Categories", which no website has.
        {window("Win_SelectCategory", "?CLOSE"), box("Exclude"), box("OK")}},
       {"Reports > Favorites", menu("?REPORTSFAVORITEWEBSITESONLY"), listing},
       {"Reports > ID and/or Password", menu("?RPTSONLYIDORPASSWORD"), listing},
-      {"Help > About", menu("?ABOUTABOUT"),
+      {"Help > About",
+       menu("?ABOUTABOUT"),
        {over("Win_About", "?BUTTON3"), window("ViewLicence", "?CLOSE"), window("Win_About", "Esc")}},
       {"toolbar Categories", toolbar("?CATBUT"), {window("BrowseCategories", "Esc")}},
       {"toolbar Home Page", toolbar("?INTERNETLINK"), {box("OK")}},
@@ -393,7 +391,7 @@ TEST(QtEveryWindow, EveryRoadOpensAWindowThatTakesInput) {
       {"Daily Paper", "http://paper.example", "News", 1, 0, 1, "reader", "pa55", "", 3},
       {"Atlas", "http://atlas.example", "Default", 0, 1, 5, "", "", "", 1},
   });
-  qbtest::writePreferences("All Categories");   // Browse Websites does not open by itself
+  qbtest::writePreferences("All Categories");  // Browse Websites does not open by itself
   std::ofstream("ViewLic.txt") << "The licence.\n";
   qb::installThreadHooks();
   pf::useFakeClock(pf::today(), 9 * 360000 + 1);

@@ -90,12 +90,14 @@ TEST(QtForms, TypingAfterTabGoesIntoTheHighlightedEntry) {
       {"Win_EmailLink", [&] { press("BrowseWebsites", "?EMAILBUT"); }},
       {"Win_OtherLink", [&] { press("Main", "?BROWSENOTLISTED"); }},
       {"Update_Password", [&] { press("Main", "?FILEPWORDPROTECTION"); }},
-      {"UpdateCategory", [&] {
+      {"UpdateCategory",
+       [&] {
          press("Main", "?BROWSECATEGORIES");
          ASSERT_TRUE(wait([] { return named("BrowseCategories") != nullptr; }));
          press("BrowseCategories", "?INSERT:2");
        }},
-      {"Win_Preferences", [&] {
+      {"Win_Preferences",
+       [&] {
          press("BrowseWebsites", "?CLOSE");
          ASSERT_TRUE(wait([] { return !named("BrowseWebsites") && pf::appFrame()->takesInput(); }));
          press("Main", "?PREFERENCESSEL");

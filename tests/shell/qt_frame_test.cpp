@@ -9,12 +9,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <fstream>
@@ -49,8 +49,7 @@ end
 void childWindow() {
   pf::Window w("FakeChild");
   w.open();
-  while (w.accept()) {
-  }
+  while (w.accept()) {}
 }
 
 pf::Window* findByName(const std::string& name) {
@@ -124,10 +123,10 @@ TEST(QtFrame, SharedAltKeysPressTheToolbarButtons) {
     Qt::KeyboardModifiers mods;
     const char* expect;  // procedure started, or "help"
   } presses[] = {
-      {Qt::Key_W, Qt::AltModifier, "BrowseWebsites"},   // also "&Window"
-      {Qt::Key_B, Qt::AltModifier, "Win_BackupData"},   // also "&Browse"
+      {Qt::Key_W, Qt::AltModifier, "BrowseWebsites"},  // also "&Window"
+      {Qt::Key_B, Qt::AltModifier, "Win_BackupData"},  // also "&Browse"
       {Qt::Key_O, Qt::AltModifier, "BrowseCategories"},
-      {Qt::Key_F1, Qt::NoModifier, "help"},             // also the Help contents item
+      {Qt::Key_F1, Qt::NoModifier, "help"},  // also the Help contents item
   };
   std::vector<std::string> seen;
   // Each step waits for what it looks for (at most 10 seconds), so a loaded machine only
@@ -155,7 +154,8 @@ TEST(QtFrame, SharedAltKeysPressTheToolbarButtons) {
   next(0, 0);
   QTimer::singleShot(60000, [] { pf::endAllThreads(); });
   pf::runOnDesktop(qb::MainProgram);
-  for (qb::Proc p : {qb::Proc::BrowseWebsites, qb::Proc::Win_BackupData, qb::Proc::BrowseCategories}) qb::setProcedure(p, {});
+  for (qb::Proc p : {qb::Proc::BrowseWebsites, qb::Proc::Win_BackupData, qb::Proc::BrowseCategories})
+    qb::setProcedure(p, {});
   ASSERT_EQ(seen.size(), std::size(presses));
   for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], presses[i].expect) << i;
 }

@@ -60,7 +60,7 @@ TEST_F(QtHelp, TopicsAndKeywordsOpenTheirPageInOneWindow) {
   struct Case {
     const char* what;
     std::function<void(pf::HelpController&)> ask;
-    const char* title;   // of the page shown; the contents tree shows the same page
+    const char* title;  // of the page shown; the contents tree shows the same page
   } cases[] = {
       {"contents", [](auto& h) { h.HelpShowContents(); }, "Quillbox Help"},
       {"Maintenance menu", [](auto& h) { h.HelpShowTopic("Program defaults.htm"); }, "Program defaults"},
@@ -70,15 +70,16 @@ TEST_F(QtHelp, TopicsAndKeywordsOpenTheirPageInOneWindow) {
        "Browse websites tour"},
       {"form", [](auto& h) { h.HelpKeywordLookup("Edit a website", "Not found", "Help Topic"); }, "Edit a website"},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.what);
-    c.ask(help);
-    QWidget* w = pf::qtHelpWindow();
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->parentWidget(), nullptr) << "owned by no program window";
-    EXPECT_EQ(title(), c.title);
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.what);
+      c.ask(help);
+      QWidget* w = pf::qtHelpWindow();
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(w->parentWidget(), nullptr) << "owned by no program window";
+      EXPECT_EQ(title(), c.title);
+    }();
   int windows = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) windows += w->objectName() == "helpWindow";
   EXPECT_EQ(windows, 1);
@@ -116,13 +117,14 @@ TEST_F(QtHelp, ContentsIndexAndSearchFindPages) {
     const char* text;
     const char* keyword;
   } typed[] = {{"rena", "Rename a category"}, {"EDIT A W", "Edit a website"}, {"bac", "Backup"}};
-  for (const auto& t : typed) [&] {
-    SCOPED_TRACE(t.text);
-    entry->clear();
-    QTest::keyClicks(entry, t.text);
-    ASSERT_NE(index->currentItem(), nullptr);
-    EXPECT_EQ(index->currentItem()->text().toStdString(), t.keyword);
-  }();
+  for (const auto& t : typed)
+    [&] {
+      SCOPED_TRACE(t.text);
+      entry->clear();
+      QTest::keyClicks(entry, t.text);
+      ASSERT_NE(index->currentItem(), nullptr);
+      EXPECT_EQ(index->currentItem()->text().toStdString(), t.keyword);
+    }();
   entry->clear();
   QTest::keyClicks(entry, "rena");
   QTest::keyClick(entry, Qt::Key_Return);
@@ -169,9 +171,9 @@ TEST_F(QtHelp, BackAndForwardWalkThePagesSeen) {
     act->trigger();
     walked.push_back(title());
   }
-  EXPECT_EQ(walked, (std::vector<std::string>{"Link to a website not on file", "Add a new website",
-                                              "Browse websites tour", "Add a new website",
-                                              "Browse websites tour", "Quillbox Help", "back off"}));
+  EXPECT_EQ(walked,
+            (std::vector<std::string>{"Link to a website not on file", "Add a new website", "Browse websites tour",
+                                      "Add a new website", "Browse websites tour", "Quillbox Help", "back off"}));
   EXPECT_TRUE(action("forward")->isEnabled());
 
   if (const char* folder = std::getenv("QB_SCREENSHOTS")) {

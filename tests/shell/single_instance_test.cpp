@@ -11,14 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <vector>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/os/desktop_events.h"
 #include "platform/os/single_instance.h"
@@ -48,8 +48,10 @@ struct Child {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       for (const auto& e : env) {
         auto eq = e.find('=');
-        if (eq + 1 == e.size()) unsetenv(e.substr(0, eq).c_str());
-        else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        if (eq + 1 == e.size())
+          unsetenv(e.substr(0, eq).c_str());
+        else
+          setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
       }
       execv(args[0], args.data());
       _exit(127);
@@ -148,8 +150,10 @@ class LockFolders {
     for (auto& [name, value] : {std::pair<const char*, std::string>{"XDG_RUNTIME_DIR", runtime}, {"TMPDIR", tmp}}) {
       const char* old = std::getenv(name);
       saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      if (value.empty()) unsetenv(name);
-      else setenv(name, value.c_str(), 1);
+      if (value.empty())
+        unsetenv(name);
+      else
+        setenv(name, value.c_str(), 1);
     }
   }
   ~LockFolders() {
@@ -178,7 +182,7 @@ TEST(SingleInstance, WhatOthersMakeFirstDoesNotStopTheLock) {
   struct Case {
     const char* what;
     std::function<void(const std::string& tmp)> make;  // in the temporary folder, or in the data folder
-    bool asRoot = false;                              // something given to another user
+    bool asRoot = false;                               // something given to another user
   } cases[] = {
       {"nothing made yet", [](const std::string&) {}},
       {"the user's folder in the temporary folder, another user's",
@@ -208,36 +212,37 @@ TEST(SingleInstance, WhatOthersMakeFirstDoesNotStopTheLock) {
       {"a link in the data folder under the lock's name",
        [&](const std::string& t) { ASSERT_EQ(symlink((t + "/elsewhere-lock").c_str(), lockName.c_str()), 0); }},
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.what);
-    if (c.asRoot && getuid() != 0) return;
-    qbtest::TempDir tmp, other;
-    qbtest::TempDir dir;  // the data folder, current
-    LockFolders env("", tmp.path());
-    c.make(tmp.path());
-    const auto made = namesUnder(tmp.path());
-    {
-      pf::InstanceLock lock("thisApp");
-      EXPECT_TRUE(lock.create());
-      EXPECT_EQ(lock.lockPath(), dir.file(lockName));
-      EXPECT_EQ(lock.wait(50), pf::InstanceWait::Obtained);
-      struct stat st {};
-      EXPECT_EQ(lstat(lockName.c_str(), &st), 0);
-      EXPECT_TRUE(S_ISREG(st.st_mode));
-      EXPECT_EQ(st.st_uid, getuid());
-      EXPECT_EQ(st.st_mode & 0777, 0600u);
-      // Another start on the folder, with other temporary folders, meets the same lock.
-      LockFolders otherEnv(other.path(), other.path());
-      pf::InstanceLock second("thisApp");
-      EXPECT_TRUE(second.create());
-      EXPECT_EQ(second.wait(50), pf::InstanceWait::TimedOut);
-      second.release();
-      EXPECT_EQ(namesUnder(other.path()), std::vector<std::string>{});
-      lock.release();
-    }
-    EXPECT_EQ(namesUnder(dir.path()), std::vector<std::string>{}) << "nothing is left in the data folder";
-    EXPECT_EQ(namesUnder(tmp.path()), made) << "nothing is made in the temporary folder";
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.what);
+      if (c.asRoot && getuid() != 0) return;
+      qbtest::TempDir tmp, other;
+      qbtest::TempDir dir;  // the data folder, current
+      LockFolders env("", tmp.path());
+      c.make(tmp.path());
+      const auto made = namesUnder(tmp.path());
+      {
+        pf::InstanceLock lock("thisApp");
+        EXPECT_TRUE(lock.create());
+        EXPECT_EQ(lock.lockPath(), dir.file(lockName));
+        EXPECT_EQ(lock.wait(50), pf::InstanceWait::Obtained);
+        struct stat st {};
+        EXPECT_EQ(lstat(lockName.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, getuid());
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // Another start on the folder, with other temporary folders, meets the same lock.
+        LockFolders otherEnv(other.path(), other.path());
+        pf::InstanceLock second("thisApp");
+        EXPECT_TRUE(second.create());
+        EXPECT_EQ(second.wait(50), pf::InstanceWait::TimedOut);
+        second.release();
+        EXPECT_EQ(namesUnder(other.path()), std::vector<std::string>{});
+        lock.release();
+      }
+      EXPECT_EQ(namesUnder(dir.path()), std::vector<std::string>{}) << "nothing is left in the data folder";
+      EXPECT_EQ(namesUnder(tmp.path()), made) << "nothing is made in the temporary folder";
+    }();
 
   // Lock after lock in folder after folder leaves nothing anywhere.
   qbtest::TempDir tmp;
@@ -263,8 +268,10 @@ TEST(SingleInstance, ASecondStartWithOtherTemporaryFoldersIsHandedOver) {
   ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
   const std::string user = squat + "/quillbox-" + std::to_string(getuid());
   ASSERT_EQ(mkdir(user.c_str(), 0700), 0);
-  if (getuid() == 0) ASSERT_EQ(chown(user.c_str(), 65534, 65534), 0);
-  else ASSERT_EQ(chmod(user.c_str(), 0777), 0);
+  if (getuid() == 0)
+    ASSERT_EQ(chown(user.c_str(), 65534, 65534), 0);
+  else
+    ASSERT_EQ(chmod(user.c_str(), 0777), 0);
 
   Child first({QUILLBOX_DRIVE}, {"TMPDIR=" + squat, "XDG_RUNTIME_DIR="});
   ASSERT_TRUE(first.waitFor("window Main \"Quillbox\"")) << first.output;
@@ -315,38 +322,39 @@ TEST(SingleInstance, SecondStartEndsQuietlyWhenNoFrameIsOpen) {
 TEST(SingleInstance, SecondStartRestoresTheFirstFrame) {
   struct Case {
     const char* what;
-    std::vector<std::string> before;   // driver lines that put the frame out of sight
-    const char* shown;                 // what the first driver prints once they are done
+    std::vector<std::string> before;  // driver lines that put the frame out of sight
+    const char* shown;                // what the first driver prints once they are done
   };
   const Case cases[] = {
       {"minimised", {"in Quillbox", "state iconize"}, "minimised"},
       {"behind the browse", {}, "window BrowseWebsites"},
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.what);
-    qbtest::TempDir dir;
-    Child first({QUILLBOX_DRIVE});
-    ASSERT_TRUE(first.waitFor("window Main \"Quillbox\"")) << first.output;
-    for (const std::string& line : c.before) first.send(line);
-    ASSERT_TRUE(first.waitFor(c.shown)) << first.output;
-    std::size_t mark = first.output.size();
-    first.send("serve 3000");
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.what);
+      qbtest::TempDir dir;
+      Child first({QUILLBOX_DRIVE});
+      ASSERT_TRUE(first.waitFor("window Main \"Quillbox\"")) << first.output;
+      for (const std::string& line : c.before) first.send(line);
+      ASSERT_TRUE(first.waitFor(c.shown)) << first.output;
+      std::size_t mark = first.output.size();
+      first.send("serve 3000");
 
-    Child second({QUILLBOX_DRIVE, "--quiet"});
-    second.closeInput();
-    EXPECT_EQ(second.wait(15000), 0);
-    EXPECT_EQ(second.output, "(program ended)\n");
+      Child second({QUILLBOX_DRIVE, "--quiet"});
+      second.closeInput();
+      EXPECT_EQ(second.wait(15000), 0);
+      EXPECT_EQ(second.output, "(program ended)\n");
 
-    ASSERT_TRUE(first.waitFor("window Main", mark)) << first.output;
-    std::string after = first.output.substr(mark);
-    std::string frameLine = after.substr(after.find("window Main"));
-    frameLine = frameLine.substr(0, frameLine.find('\n'));
-    EXPECT_EQ(frameLine.find("minimised"), std::string::npos) << frameLine;
-    EXPECT_NE(frameLine.find("active"), std::string::npos) << after;
-    first.send("quit");
-    first.closeInput();
-    EXPECT_EQ(first.wait(15000), 0);
-  }();
+      ASSERT_TRUE(first.waitFor("window Main", mark)) << first.output;
+      std::string after = first.output.substr(mark);
+      std::string frameLine = after.substr(after.find("window Main"));
+      frameLine = frameLine.substr(0, frameLine.find('\n'));
+      EXPECT_EQ(frameLine.find("minimised"), std::string::npos) << frameLine;
+      EXPECT_NE(frameLine.find("active"), std::string::npos) << after;
+      first.send("quit");
+      first.closeInput();
+      EXPECT_EQ(first.wait(15000), 0);
+    }();
 }
 
 }  // namespace

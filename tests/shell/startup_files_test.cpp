@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "data/dictionary.h"
@@ -46,7 +46,6 @@ void makeFolder(const std::string& password) {
   if (!password.empty()) ASSERT_EQ(ChangeProgramPassword(password), pf::Err::None);
 }
 
-
 TEST(StartUp, ALockedOrDamagedWebsitesFileTakesItsOwnRoadAndThePromptOnlyComesWithAPassword) {
   enum class Fault { Locked, FirstPageDamaged };
   const struct {
@@ -55,38 +54,43 @@ TEST(StartUp, ALockedOrDamagedWebsitesFileTakesItsOwnRoadAndThePromptOnlyComesWi
     Fault fault;
     std::vector<std::string> seen;  // in the order the user sees them
   } cases[] = {
-      {"held by another program", "", Fault::Locked,
+      {"held by another program",
+       "",
+       Fault::Locked,
        {"box \"Access Denied\"", "Could not get write access to wsites.tps so trying read-only."}},
-      {"its first page damaged", "", Fault::FirstPageDamaged,
+      {"its first page damaged",
+       "",
+       Fault::FirstPageDamaged,
        {"box \"File Access Error\"", "File wsites.tps could not be opened."}},
       {"held by another program, a password set", "Secret99", Fault::Locked, {kPrompt}},
       {"its first page damaged, a password set", "Secret99", Fault::FirstPageDamaged, {kPrompt}},
   };
   DataKey().setPasswordRounds(kQuickRounds);
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    DataKey().use(DataKey().with({}));
-    makeFolder(c.password);
-    std::unique_ptr<LockHolder> other;
-    if (c.fault == Fault::Locked) {
-      other = std::make_unique<LockHolder>("wsites.tps", "BEGIN EXCLUSIVE", -1, keyStatements(DataKey().current()));
-      ASSERT_TRUE(other->holding());
-    } else {
-      damageFirstPage("wsites.tps");
-    }
-    // What the user meets first is enough: the program is ended there.
-    ChildProcess program({QUILLBOX_DRIVE});
-    program.waitFor(c.seen.back());
-    const std::string& out = program.output();
-    std::size_t at = 0;
-    for (const auto& text : c.seen) {
-      at = out.find(text, at);
-      EXPECT_NE(at, std::string::npos) << text << "\n" << out;
-      if (at == std::string::npos) break;
-    }
-    if (c.seen.front() != kPrompt) EXPECT_EQ(out.find(kPrompt), std::string::npos) << out;
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      TempDir dir;
+      DataKey().use(DataKey().with({}));
+      makeFolder(c.password);
+      std::unique_ptr<LockHolder> other;
+      if (c.fault == Fault::Locked) {
+        other = std::make_unique<LockHolder>("wsites.tps", "BEGIN EXCLUSIVE", -1, keyStatements(DataKey().current()));
+        ASSERT_TRUE(other->holding());
+      } else {
+        damageFirstPage("wsites.tps");
+      }
+      // What the user meets first is enough: the program is ended there.
+      ChildProcess program({QUILLBOX_DRIVE});
+      program.waitFor(c.seen.back());
+      const std::string& out = program.output();
+      std::size_t at = 0;
+      for (const auto& text : c.seen) {
+        at = out.find(text, at);
+        EXPECT_NE(at, std::string::npos) << text << "\n" << out;
+        if (at == std::string::npos) break;
+      }
+      if (c.seen.front() != kPrompt) EXPECT_EQ(out.find(kPrompt), std::string::npos) << out;
+    }();
   DataKey().setPasswordRounds(pf::FileKey::PasswordRounds);
   DataKey().use(DataKey().with({}));
 }

@@ -63,12 +63,15 @@ TEST_F(BrowseTest, TabsByCategory) {
     const char* caption;
     Names rows;
   } cases[] = {
-      {"All Categories", 1, "All sites by description",
+      {"All Categories",
+       1,
+       "All sites by description",
        {"Atlas", "Bookshop", "Daily Paper", "Gazette", "Market", "Weather"}},
       // A website without an address is not on the address tab.
-      {"All Categories", 2, "All sites by address (URL)",
-       {"Atlas", "Bookshop", "Market", "Daily Paper", "Weather"}},
-      {"All Categories", 3, "All sites grouped by category",
+      {"All Categories", 2, "All sites by address (URL)", {"Atlas", "Bookshop", "Market", "Daily Paper", "Weather"}},
+      {"All Categories",
+       3,
+       "All sites grouped by category",
        {"Daily Paper", "Gazette", "Weather", "Bookshop", "Market", "Atlas"}},
       {"All Categories", 4, "Favorites only", {"Bookshop", "Daily Paper"}},
       {"All Categories", 5, "Highlighted only", {"Bookshop", "Weather"}},
@@ -80,21 +83,22 @@ TEST_F(BrowseTest, TabsByCategory) {
       {"News", 6, "News - Colored only", {"Gazette", "Weather"}},
       {"Shops", 6, "Shops - Colored only", {"Bookshop"}},
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(std::string(c.category) + " tab " + std::to_string(c.tab));
-    GLO_DefaultCat = c.category;
-    openBrowse();
-    if (c.tab != 1) d.pick("?CURRENTTAB", std::to_string(c.tab));
-    bool all = std::string(c.category) == "All Categories";
-    EXPECT_EQ(caption(), c.caption);
-    EXPECT_EQ(column(2), c.rows);
-    EXPECT_EQ(count(), std::to_string(c.rows.size()));
-    EXPECT_EQ(d.visible("?TAB3:2"), all);
-    EXPECT_EQ(d.visible("?ALLCATBUT"), !all);
-    EXPECT_EQ(pf::trim(d.text("?CAT:CATEGORY")), c.category);
-    d.click("?CLOSE");
-    ASSERT_TRUE(d.windows().empty());
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(std::string(c.category) + " tab " + std::to_string(c.tab));
+      GLO_DefaultCat = c.category;
+      openBrowse();
+      if (c.tab != 1) d.pick("?CURRENTTAB", std::to_string(c.tab));
+      bool all = std::string(c.category) == "All Categories";
+      EXPECT_EQ(caption(), c.caption);
+      EXPECT_EQ(column(2), c.rows);
+      EXPECT_EQ(count(), std::to_string(c.rows.size()));
+      EXPECT_EQ(d.visible("?TAB3:2"), all);
+      EXPECT_EQ(d.visible("?ALLCATBUT"), !all);
+      EXPECT_EQ(pf::trim(d.text("?CAT:CATEGORY")), c.category);
+      d.click("?CLOSE");
+      ASSERT_TRUE(d.windows().empty());
+    }();
 }
 
 TEST_F(BrowseTest, ComboAndF2ChangeTheCategory) {
@@ -165,9 +169,15 @@ TEST_F(BrowseTest, RowColoursAndTheTick) {
     std::uint8_t highlight, colour, favourite;
     std::int32_t fg, bg;
   } cases[] = {
-      {0, 1, 0, 0x000000, -1}, {0, 2, 1, 0x000080, -1}, {0, 3, 0, 0x008000, -1},
-      {0, 4, 0, 0x008080, -1}, {0, 5, 0, 0x800000, -1}, {0, 6, 0, 0x808000, -1},
-      {0, 7, 0, 0x808080, -1}, {0, 8, 0, 0x0000FF, -1}, {0, 0, 0, -1, -1},
+      {0, 1, 0, 0x000000, -1},
+      {0, 2, 1, 0x000080, -1},
+      {0, 3, 0, 0x008000, -1},
+      {0, 4, 0, 0x008080, -1},
+      {0, 5, 0, 0x800000, -1},
+      {0, 6, 0, 0x808000, -1},
+      {0, 7, 0, 0x808080, -1},
+      {0, 8, 0, 0x0000FF, -1},
+      {0, 0, 0, -1, -1},
       {0, 9, 0, -1, -1},
       // Highlighted: default text on pale yellow whatever the colour.
       {1, 8, 1, -1, 0xCAFFFF},
@@ -181,7 +191,7 @@ TEST_F(BrowseTest, RowColoursAndTheTick) {
   qbtest::addSites(sites);
   GLO_DefaultCat = "";
   openBrowse();
-  d.window("BrowseWebsites").setProp(list(), pf::Prop::Height, 400);   // every row on one page
+  d.window("BrowseWebsites").setProp(list(), pf::Prop::Height, 400);  // every row on one page
   d.pick("?CURRENTTAB", "2");
   d.pick("?CURRENTTAB", "1");
   ASSERT_EQ(d.rows("?BROWSE:1").size(), std::size(cases));
@@ -205,7 +215,7 @@ TEST_F(BrowseTest, OpeningASiteRecordsOneVisit) {
                     {"Host only", "www.host.example", "News"},
                     {"Capitals", "HTTP://CAPS.EXAMPLE", "News"}});
   openBrowse();
-  d.clickRow("?BROWSE:1", 3);   // Plain
+  d.clickRow("?BROWSE:1", 3);  // Plain
   d.click("?INTERNETLINK");
   EXPECT_EQ(d.box(), nullptr);
   ASSERT_EQ(shell.opened.size(), 1u);
@@ -216,20 +226,22 @@ TEST_F(BrowseTest, OpeningASiteRecordsOneVisit) {
   EXPECT_EQ(selectedDescription(), "Plain");
 
   // A double click and Enter warn about a link without "http" (capitals too), then open.
-  for (const char* name : {"Host only", "Capitals"}) [&] {
-    SCOPED_TRACE(name);
-    int r = name == std::string("Capitals") ? 1 : 2;
-    if (r == 1) d.doubleClickRow("?BROWSE:1", r, 2);
-    else {
-      d.clickRow("?BROWSE:1", r, 2);
-      d.press("Enter");
-    }
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(boxCaption(), "Link may not work!");
-    d.answer(1);
-    EXPECT_EQ(qbtest::findSite(qbtest::readSites(), name).VISITS.get(), 1);
-    EXPECT_EQ(d.windows().size(), 1u);   // the form did not open
-  }();
+  for (const char* name : {"Host only", "Capitals"})
+    [&] {
+      SCOPED_TRACE(name);
+      int r = name == std::string("Capitals") ? 1 : 2;
+      if (r == 1)
+        d.doubleClickRow("?BROWSE:1", r, 2);
+      else {
+        d.clickRow("?BROWSE:1", r, 2);
+        d.press("Enter");
+      }
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(boxCaption(), "Link may not work!");
+      d.answer(1);
+      EXPECT_EQ(qbtest::findSite(qbtest::readSites(), name).VISITS.get(), 1);
+      EXPECT_EQ(d.windows().size(), 1u);  // the form did not open
+    }();
   EXPECT_EQ(shell.opened.size(), 3u);
 }
 
@@ -252,7 +264,7 @@ TEST_F(BrowseTest, ARefusedAddressStillCountsTheVisit) {
   struct Case {
     const char* site;
     int row;
-    bool enter;          // Enter on the list, else the button
+    bool enter;  // Enter on the list, else the button
     bool desktopTakes;
     std::vector<std::string> boxes;
   } cases[] = {
@@ -264,8 +276,10 @@ TEST_F(BrowseTest, ARefusedAddressStillCountsTheVisit) {
     SCOPED_TRACE(c.site);
     shell.answer = c.desktopTakes;
     d.clickRow("?BROWSE:1", c.row);
-    if (c.enter) d.press("Enter");
-    else d.click("?INTERNETLINK");
+    if (c.enter)
+      d.press("Enter");
+    else
+      d.click("?INTERNETLINK");
     std::vector<std::string> boxes;
     for (int i = 0; i < 3 && d.box(); ++i) {
       boxes.push_back(boxText());
@@ -281,9 +295,10 @@ TEST_F(BrowseTest, ARefusedAddressStillCountsTheVisit) {
 }
 
 TEST_F(BrowseTest, FavouriteClickTogglesTheRowUnderThePointer) {
-  qbtest::addSites({{"One", "http://1.example", "News", 1}, {"Two", "http://2.example", "News", 0},
+  qbtest::addSites({{"One", "http://1.example", "News", 1},
+                    {"Two", "http://2.example", "News", 0},
                     {"Three", "http://3.example", "News", 1}});
-  openBrowse();   // One, Three, Two
+  openBrowse();  // One, Three, Two
   d.clickRow("?BROWSE:1", 3, 1);
   auto all = qbtest::readSites();
   EXPECT_EQ(qbtest::findSite(all, "Two").FAVOURITEYN, 1);
@@ -306,7 +321,7 @@ TEST_F(BrowseTest, FavouriteClickTogglesTheRowUnderThePointer) {
 
 TEST_F(BrowseTest, HighlightAndColourButtons) {
   qbtest::addSites({{"Red one", "http://r.example", "News", 0, 0, 8}, {"Lit", "http://l.example", "News", 0, 1, 1}});
-  openBrowse();   // Lit, Red one
+  openBrowse();  // Lit, Red one
   d.click("?YELLOW_HL");
   EXPECT_EQ(qbtest::findSite(qbtest::readSites(), "Lit").HIGHLIGHT, 0);
   d.click("?YELLOW_HL");
@@ -323,7 +338,7 @@ TEST_F(BrowseTest, HighlightAndColourButtons) {
 TEST_F(BrowseTest, CopyButtons) {
   qbtest::addSites({{"Both", "http://b.example", "News", 0, 0, 1, "  joe", " secret "},
                     {"None", "http://n.example", "News", 0, 0, 1, "   ", ""}});
-  openBrowse();   // Both, None
+  openBrowse();  // Both, None
   d.click("?LOGON_BUT");
   EXPECT_EQ(d.clipboard(), "joe");
   EXPECT_FALSE(d.enabled("?LOGON_BUT"));
@@ -348,7 +363,7 @@ TEST_F(BrowseTest, TheNotesPaneFollowsTheSelectedRow) {
   qbtest::addSites({{"Atlas", "http://a.example", "Travel", 1, 0, 1, "", "", "Maps of the world."},
                     {"Bank", "http://b.example", "Shops", 0, 0, 1, "", "", "Line one\r\nLine two"},
                     {"Cinema", "http://c.example", "News"}});
-  openBrowse();   // Atlas, Bank, Cinema
+  openBrowse();  // Atlas, Bank, Cinema
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -374,11 +389,11 @@ TEST_F(BrowseTest, TheNotesPaneFollowsTheSelectedRow) {
 TEST_F(BrowseTest, TabGoesRoundTheButtons) {
   qbtest::addSites({{"Atlas", "http://a.example", "Travel"}, {"Bank", "", "Shops"}});
   openBrowse();
-  const Names round = {"?CAT:CATEGORY", "?INTERNETLINK", "?LOGON_BUT", "?PWORD_BUT", "?YELLOW_HL",
-                       "?CLR1", "?CLR2", "?CLR3", "?CLR4", "?CLR5", "?CLR6", "?CLR7", "?CLR8",
-                       "?QLBUT", "?EMAILBUT", "?VIEW", "?SECURITYBUT", "?CATBUT", "?INSERT:3",
-                       "?CHANGE:3", "?DELETE:3", "?GISBUSKDAF3", "?PRINTBUT", "?HELP", "?CLOSE",
-                       "?BROWSE:1"};
+  const Names round = {"?CAT:CATEGORY", "?INTERNETLINK", "?LOGON_BUT", "?PWORD_BUT",   "?YELLOW_HL",   "?CLR1",
+                       "?CLR2",         "?CLR3",         "?CLR4",      "?CLR5",        "?CLR6",        "?CLR7",
+                       "?CLR8",         "?QLBUT",        "?EMAILBUT",  "?VIEW",        "?SECURITYBUT", "?CATBUT",
+                       "?INSERT:3",     "?CHANGE:3",     "?DELETE:3",  "?GISBUSKDAF3", "?PRINTBUT",    "?HELP",
+                       "?CLOSE",        "?BROWSE:1"};
   Names seen;
   for (std::size_t i = 0; i < round.size(); ++i) {
     d.press("Tab");
@@ -391,11 +406,21 @@ TEST_F(BrowseTest, TabGoesRoundTheButtons) {
     std::string focus;
   };
   const Case cases[] = {
-      {"back over the notes", [&] { d.focus("?INTERNETLINK"); d.press("Shift+Tab"); }, "?CAT:CATEGORY"},
+      {"back over the notes",
+       [&] {
+         d.focus("?INTERNETLINK");
+         d.press("Shift+Tab");
+       },
+       "?CAT:CATEGORY"},
       {"a click on the notes", [&] { d.focus("?WEB:SITENOTES"); }, "?BROWSE:1"},
       // No address to go to: the Go button hands the focus on to Insert after its message.
       {"onto Go without an address",
-       [&] { d.clickRow("?BROWSE:1", 2, 2); d.focus("?CAT:CATEGORY"); d.press("Tab"); d.answer(1); },
+       [&] {
+         d.clickRow("?BROWSE:1", 2, 2);
+         d.focus("?CAT:CATEGORY");
+         d.press("Tab");
+         d.answer(1);
+       },
        "?INSERT:3"},
   };
   for (const Case& c : cases) {
@@ -453,11 +478,12 @@ TEST_F(BrowseTest, InsertRoadEndToEnd) {
 
 // The form fills its category list through the same buffer; the browse keeps its own.
 TEST_F(BrowseTest, TheFormDoesNotMoveTheFilter) {
-  qbtest::addSites({{"Paper", "http://p.example", "News"}, {"Shop", "http://s.example", "Shops"},
+  qbtest::addSites({{"Paper", "http://p.example", "News"},
+                    {"Shop", "http://s.example", "Shops"},
                     {"Weather", "http://w.example", "News"}});
   GLO_DefaultCat = "News";
   openBrowse();
-  d.clickRow("?BROWSE:1", 2, 2);   // Weather
+  d.clickRow("?BROWSE:1", 2, 2);  // Weather
   d.click("?CHANGE:3");
   ASSERT_EQ(d.window().caption(), "Edit Website");
   d.pick("?CAT:CATEGORY", "Travel");
@@ -550,14 +576,14 @@ TEST_F(BrowseTest, ListLayoutInTheIniFile) {
     bool used;
   } cases[] = {
       {moved.str(), true},
-      {"10L(5)|I~F~L(2)@n3@131L(2)|M*~Description~@s45@", false},   // other columns
+      {"10L(5)|I~F~L(2)@n3@131L(2)|M*~Description~@s45@", false},  // other columns
       {"garbage@(((", false},
       // Pictures no wider than the field they show; the address holds 254 bytes.
       {designedWith("@S80@", "@s254@"), true},
       {designedWith("@S80@", "@s255@"), false},
       {designedWith("@s45@", "@s46@"), false},
       {designedWith("@s45@", "@s999999999@"), false},
-      {designedWith("@n3@", "@n4@"), false},   // a byte shows at most 3 digits
+      {designedWith("@n3@", "@n4@"), false},  // a byte shows at most 3 digits
       {designedWith("131L", "99999999999L"), false},
       {designedWith("L(2)|M*~Desc", "L(99999999999)|M*~Desc"), false},
   };
@@ -580,7 +606,7 @@ TEST_F(BrowseTest, OneInstance) {
   d.start(qb::BrowseWebsites, "");
   EXPECT_EQ(d.windows().size(), 1u);
   EXPECT_FALSE(d.windows()[0].iconized);
-  EXPECT_EQ(GLO_BrowseSitesOpen, 1);   // the refused start leaves the flag to the open one
+  EXPECT_EQ(GLO_BrowseSitesOpen, 1);  // the refused start leaves the flag to the open one
   d.click("?CLOSE", "BrowseWebsites");
   EXPECT_EQ(GLO_BrowseSitesOpen, 0);
   EXPECT_EQ(GLO_BrowseWebsitesThread, 0);
@@ -591,34 +617,35 @@ TEST_F(BrowseTest, OneInstance) {
 // box that cannot be shown): the next start opens it.
 TEST_F(BrowseTest, AnExceptionEndsTheBrowseAndFreesIt) {
   const pf::MessageHandler shown = pf::messageHandler();
-  for (bool inSetup : {true, false}) [&] {
-    SCOPED_TRACE(inSetup ? "set-up" : "event loop");
-    if (inSetup) {
-      pf::setThreadStartHook(nullptr);
-      d.start(qb::BrowseWebsites, "");
-    } else {
-      pf::setMessageHandler([shown](const pf::MessageRequest& r) -> int {
-        if (r.caption == "No records...") throw std::runtime_error("the box broke");
-        return shown(r);
-      });
+  for (bool inSetup : {true, false})
+    [&] {
+      SCOPED_TRACE(inSetup ? "set-up" : "event loop");
+      if (inSetup) {
+        pf::setThreadStartHook(nullptr);
+        d.start(qb::BrowseWebsites, "");
+      } else {
+        pf::setMessageHandler([shown](const pf::MessageRequest& r) -> int {
+          if (r.caption == "No records...") throw std::runtime_error("the box broke");
+          return shown(r);
+        });
+        openBrowse();
+        EXPECT_EQ(GLO_BrowseSitesOpen, 1);
+        d.focus("?INTERNETLINK");  // the empty list's "No websites?" box
+      }
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(boxCaption(), "Stop");
+      EXPECT_EQ(boxText().rfind("An error has ended BrowseWebsites:|", 0), 0u) << boxText();
+      EXPECT_EQ(GLO_BrowseWebsitesThread, 0);
+      EXPECT_EQ(GLO_BrowseSitesOpen, 0);
+      d.answer("&Ignore");
+      EXPECT_TRUE(d.windows().empty());
+
+      qb::installThreadHooks();
+      pf::setMessageHandler(shown);
       openBrowse();
       EXPECT_EQ(GLO_BrowseSitesOpen, 1);
-      d.focus("?INTERNETLINK");   // the empty list's "No websites?" box
-    }
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(boxCaption(), "Stop");
-    EXPECT_EQ(boxText().rfind("An error has ended BrowseWebsites:|", 0), 0u) << boxText();
-    EXPECT_EQ(GLO_BrowseWebsitesThread, 0);
-    EXPECT_EQ(GLO_BrowseSitesOpen, 0);
-    d.answer("&Ignore");
-    EXPECT_TRUE(d.windows().empty());
-
-    qb::installThreadHooks();
-    pf::setMessageHandler(shown);
-    openBrowse();
-    EXPECT_EQ(GLO_BrowseSitesOpen, 1);
-    d.click("?CLOSE", "BrowseWebsites");
-  }();
+      d.click("?CLOSE", "BrowseWebsites");
+    }();
 }
 
 TEST_F(BrowseTest, PagesAndLocator) {

@@ -96,8 +96,8 @@ TEST_F(DropTest, LoadingAndTheFirstRow) {
   comboTarget = "No such";
   comboUse = "No such";
   open();
-  EXPECT_EQ(shown("?LIST"), (std::vector<std::string>{"All Categories", "Apple", "Default", "mango", "News",
-                                                       "Shops", "Travel", "zebra"}));
+  EXPECT_EQ(shown("?LIST"), (std::vector<std::string>{"All Categories", "Apple", "Default", "mango", "News", "Shops",
+                                                      "Travel", "zebra"}));
   EXPECT_EQ(shown("?COMBO"), shown("?LIST"));
   // The drop list takes its first row at once; the combo chooses nothing.
   EXPECT_EQ(listTarget, "All Categories");
@@ -125,7 +125,7 @@ TEST_F(DropTest, TypedEntries) {
   } cases[] = {
       {"sho", "Shops", "Shops"},
       {"TRAVEL", "Travel", "Travel"},
-      {"Nothing like it", "", ""},   // no ask procedure: chosen nothing, emptied
+      {"Nothing like it", "", ""},  // no ask procedure: chosen nothing, emptied
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -145,7 +145,7 @@ TEST_F(DropTest, TypingCompletesFromTheList) {
   options.completion = 1;
   open();
   struct Step {
-    const char* keys;    // typed, or a key to press
+    const char* keys;  // typed, or a key to press
     const char* shown;
     const char* selected;
     const char* target;
@@ -167,8 +167,10 @@ TEST_F(DropTest, TypingCompletesFromTheList) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.keys);
     std::string k = s.keys;
-    if (k == "Backspace" || k == "Right") d.press(k);
-    else d.typeKeys("?COMBO", k);
+    if (k == "Backspace" || k == "Right")
+      d.press(k);
+    else
+      d.typeKeys("?COMBO", k);
     pf::Window& w = d.window();
     int f = w.feq("?COMBO");
     std::string text = w.text(f);

@@ -70,11 +70,12 @@ TEST(QtBrowseKeys, NotesTabAndTheDraggedBar) {
     QRect r = tree->visualItemRect(tree->topLevelItem(row - 1));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 120, r.center().y()));
   };
-  const std::vector<std::string> round = {"?CAT:CATEGORY", "?INTERNETLINK", "?LOGON_BUT", "?PWORD_BUT",
-                                          "?YELLOW_HL", "?CLR1", "?CLR2", "?CLR3", "?CLR4", "?CLR5",
-                                          "?CLR6", "?CLR7", "?CLR8", "?QLBUT", "?EMAILBUT", "?VIEW",
-                                          "?SECURITYBUT", "?CATBUT", "?INSERT:3", "?CHANGE:3", "?DELETE:3",
-                                          "?GISBUSKDAF3", "?PRINTBUT", "?HELP", "?CLOSE", "?BROWSE:1"};
+  const std::vector<std::string> round = {"?CAT:CATEGORY", "?INTERNETLINK", "?LOGON_BUT", "?PWORD_BUT", "?YELLOW_HL",
+                                          "?CLR1",         "?CLR2",         "?CLR3",      "?CLR4",      "?CLR5",
+                                          "?CLR6",         "?CLR7",         "?CLR8",      "?QLBUT",     "?EMAILBUT",
+                                          "?VIEW",         "?SECURITYBUT",  "?CATBUT",    "?INSERT:3",  "?CHANGE:3",
+                                          "?DELETE:3",     "?GISBUSKDAF3",  "?PRINTBUT",  "?HELP",      "?CLOSE",
+                                          "?BROWSE:1"};
   std::vector<std::string> seen;
   std::string before;
   bool frameDrawn = false;

@@ -80,10 +80,22 @@ TEST(QtBrowse, RowsWithColoursAndTheTick) {
         save("browse_tab1.png");
         b->userChooseTab(b->feq("?CURRENTTAB"), 2);
       },
-      [&] { save("browse_tab2.png"); findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 3); },
-      [&] { save("browse_tab3.png"); findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 4); },
-      [&] { save("browse_tab4.png"); findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 5); },
-      [&] { save("browse_tab5.png"); findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 6); },
+      [&] {
+        save("browse_tab2.png");
+        findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 3);
+      },
+      [&] {
+        save("browse_tab3.png");
+        findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 4);
+      },
+      [&] {
+        save("browse_tab4.png");
+        findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 5);
+      },
+      [&] {
+        save("browse_tab5.png");
+        findByName("BrowseWebsites")->userChooseTab(findByName("BrowseWebsites")->feq("?CURRENTTAB"), 6);
+      },
       [&] {
         save("browse_tab6.png");
         pf::Window* b = findByName("BrowseWebsites");

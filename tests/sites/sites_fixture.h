@@ -12,12 +12,12 @@
 #include "data/globals.h"
 #include "platform/classes/error_manager.h"
 #include "platform/classes/ini_manager.h"
+#include "platform/classes/window_controller.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/os/desktop_shell.h"
 #include "platform/os/recording_desktop_shell.h"
 #include "platform/ui/test_driver.h"
-#include "platform/classes/window_controller.h"
 #include "shell/main_frame.h"
 #include "shell/main_program.h"
 #include "sites/browse_websites.h"
@@ -105,7 +105,8 @@ class SitesTest : public ::testing::Test {
   }
   std::vector<std::string> column(int c, const std::string& in = "BrowseWebsites") {
     std::vector<std::string> out;
-    for (const auto& r : d.rows("?BROWSE:1", in)) out.push_back(c - 1 < static_cast<int>(r.size()) ? pf::trim(r[c - 1]) : "");
+    for (const auto& r : d.rows("?BROWSE:1", in))
+      out.push_back(c - 1 < static_cast<int>(r.size()) ? pf::trim(r[c - 1]) : "");
     return out;
   }
   std::string caption() { return d.window("BrowseWebsites").caption(); }

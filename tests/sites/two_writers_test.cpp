@@ -271,55 +271,56 @@ TEST(TwoWriters, ThePreferencesFormNeverPutsBackWhatAnotherProgramSavedMeanwhile
       {"click ?OK", "\"News by description\"", true},
       {"click ?CANCEL", "\"All sites by description\"", false},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.then);
-    TempDir dir;
-    generate(5);
-    ChildProcess program({QUILLBOX_DRIVE});
-    play(program, "in BrowseWebsites\nclick ?CLOSE\nin\nchoose ?PREFERENCESSEL\npick ?CAT:CATEGORY News\n"
-                  "check ?PREF:TOOLTIPSONOFF on");
-    DefaultsRecord other = preferencesOnFile();
-    other.HOMEPAGE = "https://other.example/";
-    other.COLUMN4WIDTH = 30;
-    {
-      DefaultsRecord r;
-      pf::File f(DefaultsDesc(), &r);
-      ASSERT_EQ(f.open(), pf::Err::None);
-      f.set();
-      ASSERT_EQ(f.next(), pf::Err::None);
-      r = other;
-      ASSERT_EQ(f.put(), pf::Err::None);
-      (void)f.close();
-    }
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.then);
+      TempDir dir;
+      generate(5);
+      ChildProcess program({QUILLBOX_DRIVE});
+      play(program, "in BrowseWebsites\nclick ?CLOSE\nin\nchoose ?PREFERENCESSEL\npick ?CAT:CATEGORY News\n"
+                    "check ?PREF:TOOLTIPSONOFF on");
+      DefaultsRecord other = preferencesOnFile();
+      other.HOMEPAGE = "https://other.example/";
+      other.COLUMN4WIDTH = 30;
+      {
+        DefaultsRecord r;
+        pf::File f(DefaultsDesc(), &r);
+        ASSERT_EQ(f.open(), pf::Err::None);
+        f.set();
+        ASSERT_EQ(f.next(), pf::Err::None);
+        r = other;
+        ASSERT_EQ(f.put(), pf::Err::None);
+        (void)f.close();
+      }
 
-    std::size_t from = program.output().size();
-    play(program, "click ?OK");
-    const std::string refused = program.output().substr(from);
-    EXPECT_NE(refused.find("Record Changed By Another Station"), std::string::npos) << refused;
-    DefaultsRecord now = preferencesOnFile();
-    EXPECT_EQ(now.TOOLTIPSONOFF, 0) << "nothing saved";
-    EXPECT_EQ(now.DEFAULTCAT.clip(), other.DEFAULTCAT.clip()) << "nothing saved";
-    EXPECT_EQ(now.HOMEPAGE.str(), other.HOMEPAGE.str());
+      std::size_t from = program.output().size();
+      play(program, "click ?OK");
+      const std::string refused = program.output().substr(from);
+      EXPECT_NE(refused.find("Record Changed By Another Station"), std::string::npos) << refused;
+      DefaultsRecord now = preferencesOnFile();
+      EXPECT_EQ(now.TOOLTIPSONOFF, 0) << "nothing saved";
+      EXPECT_EQ(now.DEFAULTCAT.clip(), other.DEFAULTCAT.clip()) << "nothing saved";
+      EXPECT_EQ(now.HOMEPAGE.str(), other.HOMEPAGE.str());
 
-    from = program.output().size();
-    play(program, "answer OK\ntext ?PREF:HOMEPAGE");
-    const std::string shown = program.output().substr(from);
-    EXPECT_NE(shown.find("window Win_Preferences \"Your default preferences...\" thread 1 active"),
-              std::string::npos) << shown;
-    EXPECT_NE(shown.find("focus ?PREF:AUTOOPENBROWSE"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("?PREF:HOMEPAGE \"https://other.example/\""), std::string::npos) << shown;
+      from = program.output().size();
+      play(program, "answer OK\ntext ?PREF:HOMEPAGE");
+      const std::string shown = program.output().substr(from);
+      EXPECT_NE(shown.find("window Win_Preferences \"Your default preferences...\" thread 1 active"), std::string::npos)
+          << shown;
+      EXPECT_NE(shown.find("focus ?PREF:AUTOOPENBROWSE"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("?PREF:HOMEPAGE \"https://other.example/\""), std::string::npos) << shown;
 
-    from = program.output().size();
-    play(program, std::string(c.then) + "\nchoose ?BROWSESITES");
-    const std::string browse = program.output().substr(from);
-    EXPECT_NE(browse.find(c.browseCaption), std::string::npos) << browse;
-    quit(program);
-    now = preferencesOnFile();
-    EXPECT_EQ(now.TOOLTIPSONOFF, c.saved ? 1 : 0);
-    EXPECT_EQ(now.DEFAULTCAT.clip(), c.saved ? "News" : other.DEFAULTCAT.clip());
-    EXPECT_EQ(now.HOMEPAGE.str(), other.HOMEPAGE.str());
-    EXPECT_EQ(now.COLUMN4WIDTH, 30) << "the other program's column width";
-  }();
+      from = program.output().size();
+      play(program, std::string(c.then) + "\nchoose ?BROWSESITES");
+      const std::string browse = program.output().substr(from);
+      EXPECT_NE(browse.find(c.browseCaption), std::string::npos) << browse;
+      quit(program);
+      now = preferencesOnFile();
+      EXPECT_EQ(now.TOOLTIPSONOFF, c.saved ? 1 : 0);
+      EXPECT_EQ(now.DEFAULTCAT.clip(), c.saved ? "News" : other.DEFAULTCAT.clip());
+      EXPECT_EQ(now.HOMEPAGE.str(), other.HOMEPAGE.str());
+      EXPECT_EQ(now.COLUMN4WIDTH, 30) << "the other program's column width";
+    }();
 }
 
 // Row `n` of the browse list as the last action left it in `output`.
@@ -344,20 +345,21 @@ TEST(TwoWriters, ABrowseChangeThatALockHoldsUpIsNeverDroppedSilently) {
   play(program, "row ?BROWSE:1 3");
   const WSitesRecord before = byDescription().at(2);
   const std::string row = shownRow(program.output(), 3);
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    LockHolder other("wsites.tps", "BEGIN EXCLUSIVE", -1, keyStatements(DataKey().current()));
-    ASSERT_TRUE(other.holding());
-    std::size_t from = program.output().size();
-    play(program, c.action);
-    const std::string told = program.output().substr(from);
-    EXPECT_NE(told.find("box \"Record was not updated\""), std::string::npos) << told;
-    EXPECT_NE(told.find("File Is Already Locked"), std::string::npos) << told;
-    other.release();
-    play(program, "answer OK");
-    EXPECT_EQ(shownRow(program.output(), 3), row);
-    EXPECT_EQ(fieldsChanged(before, byDescription().at(2)), std::vector<std::string>{});
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      LockHolder other("wsites.tps", "BEGIN EXCLUSIVE", -1, keyStatements(DataKey().current()));
+      ASSERT_TRUE(other.holding());
+      std::size_t from = program.output().size();
+      play(program, c.action);
+      const std::string told = program.output().substr(from);
+      EXPECT_NE(told.find("box \"Record was not updated\""), std::string::npos) << told;
+      EXPECT_NE(told.find("File Is Already Locked"), std::string::npos) << told;
+      other.release();
+      play(program, "answer OK");
+      EXPECT_EQ(shownRow(program.output(), 3), row);
+      EXPECT_EQ(fieldsChanged(before, byDescription().at(2)), std::vector<std::string>{});
+    }();
   quit(program);
 }
 

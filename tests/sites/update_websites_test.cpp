@@ -1,7 +1,7 @@
 // The website form: its checks on OK in order, the dates it sets, the address rules,
 // the address and notes buttons, and its category list.
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -54,7 +54,7 @@ TEST_F(FormTest, OkChecksInOrder) {
     const char* address;
     const char* password;
     std::vector<std::string> boxes;
-    const char* focus;   // empty: saved
+    const char* focus;  // empty: saved
   } cases[] = {
       // The description first, even when the address is missing too.
       {"", "", "", {"Small problem..."}, "?WEB:DESCRIPTION"},
@@ -100,7 +100,7 @@ TEST_F(FormTest, ThePasswordNoteIsForNewSitesOnly) {
   EXPECT_EQ(response, pf::Response::Completed);
   auto r = qbtest::readSites()[0];
   EXPECT_EQ(r.DESCRIPTION.clip(), "Site two");
-  EXPECT_EQ(r.TEXTCOLOR, 1);   // 0 is written as 1
+  EXPECT_EQ(r.TEXTCOLOR, 1);  // 0 is written as 1
 }
 
 TEST_F(FormTest, DatesAddedAndUpdated) {
@@ -111,31 +111,32 @@ TEST_F(FormTest, DatesAddedAndUpdated) {
   } cases[] = {
       {0, 0, today, today},
       {today - 30, today - 20, today - 30, today},
-      {today + 5, today - 20, today + 5, today - 20},   // a future date added keeps it
+      {today + 5, today - 20, today + 5, today - 20},  // a future date added keeps it
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.added);
-    (void)pf::removeFile("wsites.tps");
-    qbtest::addSites({{"Site", "http://site.example", "News"}});
-    {
-      WSitesRecord r;
-      pf::File f(WSitesDesc(), &r);
-      ASSERT_EQ(f.open(), pf::Err::None);
-      f.set();
-      ASSERT_EQ(f.next(), pf::Err::None);
-      r.DATEADDED = c.added;
-      r.DATEUPDATED = c.updated;
-      ASSERT_EQ(f.put(), pf::Err::None);
-      (void)f.close();
-    }
-    openForm(pf::Request::Change);
-    d.enter("?WEB:LOGONID", "me");
-    d.click("?OK");
-    ASSERT_TRUE(answerAll().empty());
-    auto r = qbtest::readSites()[0];
-    EXPECT_EQ(r.DATEADDED.get(), c.wantAdded);
-    EXPECT_EQ(r.DATEUPDATED.get(), c.wantUpdated);
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.added);
+      (void)pf::removeFile("wsites.tps");
+      qbtest::addSites({{"Site", "http://site.example", "News"}});
+      {
+        WSitesRecord r;
+        pf::File f(WSitesDesc(), &r);
+        ASSERT_EQ(f.open(), pf::Err::None);
+        f.set();
+        ASSERT_EQ(f.next(), pf::Err::None);
+        r.DATEADDED = c.added;
+        r.DATEUPDATED = c.updated;
+        ASSERT_EQ(f.put(), pf::Err::None);
+        (void)f.close();
+      }
+      openForm(pf::Request::Change);
+      d.enter("?WEB:LOGONID", "me");
+      d.click("?OK");
+      ASSERT_TRUE(answerAll().empty());
+      auto r = qbtest::readSites()[0];
+      EXPECT_EQ(r.DATEADDED.get(), c.wantAdded);
+      EXPECT_EQ(r.DATEUPDATED.get(), c.wantUpdated);
+    }();
 }
 
 TEST_F(FormTest, AddressLetterCase) {
@@ -164,7 +165,7 @@ TEST_F(FormTest, AddressLetterCase) {
 
 TEST_F(FormTest, AddressButtons) {
   openForm(pf::Request::Insert);
-  d.click("?CLEARBUT");   // nothing to clear
+  d.click("?CLEARBUT");  // nothing to clear
   EXPECT_EQ(d.box(), nullptr);
   d.click("?PRIMEBUT");
   EXPECT_EQ(d.text("?WEB:WEBADDRESS"), "http://www.");
@@ -224,7 +225,7 @@ TEST_F(FormTest, NotesButtons) {
 }
 
 TEST_F(FormTest, CategoryList) {
-  qbtest::addCategories({"apples"});   // out of name order in the file
+  qbtest::addCategories({"apples"});  // out of name order in the file
   qbtest::addSites({{"Site", "http://site.example", "Gone"}});
   openForm(pf::Request::Change);
   // Every category but "All Categories", in name order whatever the case.
@@ -289,7 +290,7 @@ namespace {
 struct ExitCase {
   const char* answer;
   bool ends;
-  const char* saved;   // the description on file afterwards
+  const char* saved;  // the description on file afterwards
 };
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.answer; }
 
@@ -324,8 +325,7 @@ TEST_P(ExitTest, WithAChangedForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ExitTest,
-                         ::testing::Values(ExitCase{"&No", true, "Paper"},
-                                           ExitCase{"&Cancel", false, "Paper"},
+                         ::testing::Values(ExitCase{"&No", true, "Paper"}, ExitCase{"&Cancel", false, "Paper"},
                                            ExitCase{"&Yes", true, "Changed"}),
                          [](const ::testing::TestParamInfo<ExitCase>& info) {
                            return std::string(info.param.answer + 1);  // "&No" -> "No"

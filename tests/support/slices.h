@@ -32,8 +32,7 @@ class Slices {
   // Slices until `done` holds (by default: until a box asks the user), at most `limit`.
   // Before each slice but the first, `between(n)` acts, n being the slices run so far.
   // Answers the number of slices run.
-  int run(const std::function<void(int)>& between = {}, std::function<bool()> done = {},
-          int limit = 1000) {
+  int run(const std::function<void(int)>& between = {}, std::function<bool()> done = {}, int limit = 1000) {
     if (!done) done = [this] { return d_.box() != nullptr; };
     int start = count_;
     while (!done() && count_ - start < limit && !d_.programEnded()) {

@@ -1,9 +1,9 @@
 #include "tests/support/temp_dir.h"
 
+#include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace qbtest {
 

@@ -7,8 +7,7 @@ namespace pf::qt {
 
 QtPageWriter::QtPageWriter(std::unique_ptr<QPdfWriter> pdf) : pdf_(std::move(pdf)), device_(pdf_.get()) {}
 
-QtPageWriter::QtPageWriter(std::unique_ptr<QPrinter> printer)
-    : printer_(std::move(printer)), device_(printer_.get()) {}
+QtPageWriter::QtPageWriter(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)), device_(printer_.get()) {}
 
 // The painter ends before its device goes.
 QtPageWriter::~QtPageWriter() {

@@ -34,8 +34,7 @@ QString singleLine(const std::string& text) {
 }
 }  // namespace
 
-PageRenderer::PageRenderer(const QPaintDevice* device, double pxPerMm)
-    : device_(device), pxPerMm_(pxPerMm) {}
+PageRenderer::PageRenderer(const QPaintDevice* device, double pxPerMm) : device_(device), pxPerMm_(pxPerMm) {}
 
 PageRenderer::~PageRenderer() = default;
 
@@ -105,14 +104,14 @@ TextRoom PageRenderer::roomOf(const ReportPage& page, std::size_t index) {
   const PageItem& item = page.items[index];
   const double top = item.y, bottom = item.y + heightMm(item);
   const double start = item.x, end = item.x + item.w;
-  const double eps = 0.01, touch = 0.5;   // mm
+  const double eps = 0.01, touch = 0.5;  // mm
   TextRoom room{start, end, -1e9, 1e9};
   for (std::size_t j = 0; j < page.items.size(); ++j) {
     if (j == index) continue;
     const PageItem& o = page.items[j];
     double oTop, oBottom, oStart, oEnd;
     if (o.kind == PageItem::Kind::Line) {
-      if (o.w != 0) continue;   // only an upright rule parts texts
+      if (o.w != 0) continue;  // only an upright rule parts texts
       oTop = std::min(o.y, o.y + o.h);
       oBottom = std::max(o.y, o.y + o.h);
       oStart = oEnd = o.x;
@@ -123,7 +122,7 @@ TextRoom PageRenderer::roomOf(const ReportPage& page, std::size_t index) {
       oStart = o.x;
       oEnd = o.x + o.w;
     }
-    if (std::min(bottom, oBottom) - std::max(top, oTop) <= touch) continue;   // not on this line
+    if (std::min(bottom, oBottom) - std::max(top, oTop) <= touch) continue;  // not on this line
     if (oStart >= end - eps) room.right = std::min(room.right, oStart);
     if (oEnd <= start + eps) room.left = std::max(room.left, oEnd);
   }
@@ -208,9 +207,7 @@ std::vector<CutText> cutTexts(const ReportPage& page, double pageWidth) {
   return PageRenderer(nullptr, PageRenderer::kPaperPxPerMm).cuts(page, pageWidth);
 }
 
-double textWidthMm(const PageItem& item) {
-  return PageRenderer(nullptr, PageRenderer::kPaperPxPerMm).widthMm(item);
-}
+double textWidthMm(const PageItem& item) { return PageRenderer(nullptr, PageRenderer::kPaperPxPerMm).widthMm(item); }
 
 QImage renderSpread(const PageSource& doc, int first, int across, int down, int zoom, double pixelRatio) {
   const double pxPerMm = zoom / 100.0 * 96.0 / 25.4;

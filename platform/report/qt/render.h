@@ -21,14 +21,14 @@ namespace pf {
 // The stretch of its line a text item may be drawn over: its box, and the free space on
 // either side up to the nearest text or upright rule beside it (millimetres).
 struct TextRoom {
-  double start, end;    // the box
-  double left, right;   // the free space around it
+  double start, end;   // the box
+  double left, right;  // the free space around it
 };
 
 // A text the renderer cuts: wider than its room.
 struct CutText {
   const PageItem* item;
-  double width, room;   // mm
+  double width, room;  // mm
 };
 
 // Draws pages onto one device at one scale. A report repeats its fonts and many of its
@@ -58,7 +58,7 @@ class PageRenderer {
  private:
   static constexpr std::size_t kTextsKept = 2048;
   struct Shaped {
-    QList<QGlyphRun> runs;   // glyphs placed from the line's top left corner
+    QList<QGlyphRun> runs;  // glyphs placed from the line's top left corner
     double width = 0, height = 0;
   };
   struct Font {

@@ -40,8 +40,7 @@ class QtReportOutput : public ReportOutput {
     return begun(std::make_unique<QtPageWriter>(std::move(writer)));
   }
 
-  std::unique_ptr<PageWriter> startPrinter(const PageSource& source, const std::string& name,
-                                           int copies) override {
+  std::unique_ptr<PageWriter> startPrinter(const PageSource& source, const std::string& name, int copies) override {
     // A printer object whose start failed cannot be set up again, so every job has one of
     // its own with the set-up's settings.
     const QPrinter& setUp = printer();
@@ -58,8 +57,7 @@ class QtReportOutput : public ReportOutput {
     return begun(std::make_unique<QtPageWriter>(std::move(p)));
   }
 
-  bool showPages(Window& w, int areaFeq, const PageSource& doc, int first, int across, int down,
-                 int zoom) override {
+  bool showPages(Window& w, int areaFeq, const PageSource& doc, int first, int across, int down, int zoom) override {
     QWidget* area = controlWidget(w.id(), areaFeq);
     if (!area) return !viewObserver();
     // The pages take the whole client area below the buttons, whatever the window's size.

@@ -11,7 +11,7 @@
 namespace pf::qt {
 
 struct Units {
-  double x = 1.5, y = 1.625;   // pixels per unit
+  double x = 1.5, y = 1.625;  // pixels per unit
   int px(int du) const { return static_cast<int>(du * x + 0.5); }
   int py(int du) const { return static_cast<int>(du * y + 0.5); }
   int dx(int px) const { return static_cast<int>(px / x + 0.5); }

@@ -8,11 +8,16 @@ namespace pf::qt {
 
 QString familyFor(const std::string& designName) {
   static const std::map<QString, QString> free = {
-      {"ms sans serif", "Liberation Sans"},   {"microsoft sans serif", "Liberation Sans"},
-      {"ms shell dlg", "Liberation Sans"},    {"ms shell dlg 2", "Liberation Sans"},
-      {"arial", "Liberation Sans"},           {"helvetica", "Liberation Sans"},
-      {"times new roman", "Liberation Serif"}, {"ms serif", "Liberation Serif"},
-      {"times", "Liberation Serif"},          {"courier new", "Liberation Mono"},
+      {"ms sans serif", "Liberation Sans"},
+      {"microsoft sans serif", "Liberation Sans"},
+      {"ms shell dlg", "Liberation Sans"},
+      {"ms shell dlg 2", "Liberation Sans"},
+      {"arial", "Liberation Sans"},
+      {"helvetica", "Liberation Sans"},
+      {"times new roman", "Liberation Serif"},
+      {"ms serif", "Liberation Serif"},
+      {"times", "Liberation Serif"},
+      {"courier new", "Liberation Mono"},
       {"courier", "Liberation Mono"},
   };
   QString name = qs(designName).trimmed();

@@ -23,8 +23,7 @@ namespace {
 
 bool isAltLetter(int code) {
   int base = code & 0xFF;
-  return (code & Key::Alt) && !(code & Key::Ctrl) &&
-         ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9'));
+  return (code & Key::Alt) && !(code & Key::Ctrl) && ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9'));
 }
 
 bool inMenuBar(QObject* o) { return qobject_cast<QMenuBar*>(o) != nullptr; }
@@ -89,8 +88,10 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
         if (code != Key::F10) {
           Window::Mnemonic m = w->mnemonicTarget(aliasOf(code));
           const Control* c = m.window ? m.window->control(m.feq) : nullptr;
-          if (c && c->kind == Kind::Menu) v.openMenu(*m.window, m.feq);
-          else w->userKey(code);
+          if (c && c->kind == Kind::Menu)
+            v.openMenu(*m.window, m.feq);
+          else
+            w->userKey(code);
           return true;
         }
       }
@@ -136,7 +137,8 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
       if (!w) return false;
       QPoint at = static_cast<QWidget*>(o)->mapTo(s->client, me->position().toPoint());
       int ev = e->type() == QEvent::MouseButtonPress ? EVENT::MouseDown
-               : e->type() == QEvent::MouseMove ? EVENT::MouseMove : EVENT::MouseUp;
+               : e->type() == QEvent::MouseMove      ? EVENT::MouseMove
+                                                     : EVENT::MouseUp;
       if (ev == EVENT::MouseMove && !(me->buttons() & Qt::LeftButton) && !w->control(feq)->immediate) return false;
       if (ev != EVENT::MouseMove) {
         QWidget* region = cv->widget();
@@ -173,7 +175,7 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
       Window* w = findWindow(s->id);
       if (!w) return false;
       const WindowAttrs& a = w->attrs();
-      auto near = [](int x, int y) { return std::abs(x - y) <= 1; };   // rounding of units
+      auto near = [](int x, int y) { return std::abs(x - y) <= 1; };  // rounding of units
       if (e->type() == QEvent::Resize) {
         bool sizeOf = s->kind == WindowKind::Frame ? o == s->top : o == s->client;
         if (!sizeOf || !a.resizable) return false;
@@ -199,9 +201,12 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
       Window* w = findWindow(s->id);
       if (!w) return false;
       auto st = s->top->windowState();
-      if (st & Qt::WindowMinimized) w->userSetState(Prop::Iconize);
-      else if (st & Qt::WindowMaximized) w->userSetState(Prop::Maximize);
-      else w->userSetState(Prop::Visible);
+      if (st & Qt::WindowMinimized)
+        w->userSetState(Prop::Iconize);
+      else if (st & Qt::WindowMaximized)
+        w->userSetState(Prop::Maximize);
+      else
+        w->userSetState(Prop::Visible);
       return false;
     }
     case QEvent::WindowActivate: {
@@ -221,8 +226,7 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
       if (Window* w = findWindow(s->id)) v.userActivated(*w);
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

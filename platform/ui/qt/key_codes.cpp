@@ -14,12 +14,23 @@ struct Named {
 };
 // Keys with a name of their own; the first of a model key is the one it is pressed with.
 constexpr Named kNamed[] = {
-    {Qt::Key_Escape, Key::Esc, '\x1b'}, {Qt::Key_Return, Key::Enter, '\r'}, {Qt::Key_Enter, Key::Enter, '\r'},
-    {Qt::Key_Tab, Key::Tab, '\t'},      {Qt::Key_Insert, Key::Insert, 0},   {Qt::Key_Delete, Key::Delete, 0},
-    {Qt::Key_Up, Key::Up, 0},           {Qt::Key_Down, Key::Down, 0},       {Qt::Key_Left, Key::Left, 0},
-    {Qt::Key_Right, Key::Right, 0},     {Qt::Key_PageUp, Key::PgUp, 0},     {Qt::Key_PageDown, Key::PgDn, 0},
-    {Qt::Key_Home, Key::Home, 0},       {Qt::Key_End, Key::End, 0},         {Qt::Key_Space, Key::Space, ' '},
-    {Qt::Key_Backspace, Key::BS, '\b'}, {Qt::Key_Apostrophe, Key::Quote, '\''},
+    {Qt::Key_Escape, Key::Esc, '\x1b'},
+    {Qt::Key_Return, Key::Enter, '\r'},
+    {Qt::Key_Enter, Key::Enter, '\r'},
+    {Qt::Key_Tab, Key::Tab, '\t'},
+    {Qt::Key_Insert, Key::Insert, 0},
+    {Qt::Key_Delete, Key::Delete, 0},
+    {Qt::Key_Up, Key::Up, 0},
+    {Qt::Key_Down, Key::Down, 0},
+    {Qt::Key_Left, Key::Left, 0},
+    {Qt::Key_Right, Key::Right, 0},
+    {Qt::Key_PageUp, Key::PgUp, 0},
+    {Qt::Key_PageDown, Key::PgDn, 0},
+    {Qt::Key_Home, Key::Home, 0},
+    {Qt::Key_End, Key::End, 0},
+    {Qt::Key_Space, Key::Space, ' '},
+    {Qt::Key_Backspace, Key::BS, '\b'},
+    {Qt::Key_Apostrophe, Key::Quote, '\''},
 };
 
 }  // namespace
@@ -28,9 +39,12 @@ int keyCodeOf(const QKeyEvent* e) {
   int k = e->key();
   if (k == Qt::Key_Backtab) return Key::ShiftTab;
   int base = 0;
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) base = Key::F1 + (k - Qt::Key_F1);
-  else if (k >= Qt::Key_A && k <= Qt::Key_Z) base = 'A' + (k - Qt::Key_A);
-  else if (k >= Qt::Key_0 && k <= Qt::Key_9) base = '0' + (k - Qt::Key_0);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+    base = Key::F1 + (k - Qt::Key_F1);
+  else if (k >= Qt::Key_A && k <= Qt::Key_Z)
+    base = 'A' + (k - Qt::Key_A);
+  else if (k >= Qt::Key_0 && k <= Qt::Key_9)
+    base = '0' + (k - Qt::Key_0);
   else
     for (const Named& n : kNamed)
       if (n.qt == k) base = n.base;

@@ -13,7 +13,7 @@ int keyCodeOf(const QKeyEvent* e);
 
 // A key press as Qt reports it, kept to be handed on later.
 struct QtKeyPress {
-  int key = 0;   // Qt::Key
+  int key = 0;  // Qt::Key
   Qt::KeyboardModifiers mods;
   QString text;
 };

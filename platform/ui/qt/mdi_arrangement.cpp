@@ -35,8 +35,7 @@ std::vector<int> share(const std::vector<int>& mins, const std::vector<int>& max
 
 // Children into rows of at most `perRow`, a new row when the next one's smallest width
 // would not fit beside the others; each row in the children's own order.
-Rows packRows(const std::vector<ChildSizes>& c, const std::vector<std::size_t>& order, std::size_t perRow,
-              int width) {
+Rows packRows(const std::vector<ChildSizes>& c, const std::vector<std::size_t>& order, std::size_t perRow, int width) {
   Rows rows;
   int used = 0;
   for (std::size_t i : order) {
@@ -78,8 +77,7 @@ bool chooseRows(const std::vector<ChildSizes>& c, const QSize& area, Rows& chose
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return c[a].min.height() > c[b].min.height(); });
   const std::size_t n = c.size();
-  const std::size_t preferred =
-      n <= 3 ? n : static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
+  const std::size_t preferred = n <= 3 ? n : static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
   std::vector<std::size_t> tries;
   for (std::size_t k = preferred; k >= 1; --k) tries.push_back(k);
   for (std::size_t k = preferred + 1; k <= n; ++k) tries.push_back(k);

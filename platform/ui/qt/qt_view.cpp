@@ -42,7 +42,8 @@ void install(bool exitOnHalt) {
   // From a worker thread: the turn is queued to the GUI thread.
   setOffThreadNotifier([] {
     if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [] { scheduleTurn(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [] { scheduleTurn(); }, Qt::QueuedConnection);
   });
   setArrangeHandler([](MdiArrangement how) {
     if (theView) theView->arrange(how);

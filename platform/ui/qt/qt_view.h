@@ -32,7 +32,7 @@ QWidget* widgetFor(std::uintptr_t windowId);
 // The widget that shows a control of a window.
 QWidget* controlWidget(std::uintptr_t windowId, int feq);
 QWidget* frameWidget();
-QImage screenshot(std::uintptr_t windowId = 0);   // 0: the frame, else the active window
+QImage screenshot(std::uintptr_t windowId = 0);  // 0: the frame, else the active window
 
 // Our own icons, bitmaps and cursors by their resource names ("Browser.ico", "~qztick4.ico",
 // "MainBG.bmp"); a missing one gives an empty icon, never a failure.

@@ -74,7 +74,7 @@ View::~View() {
   for (auto& [id, s] : shown_)
     if (s->kind == WindowKind::Frame) tops.emplace_back(s->top);
   for (auto& [id, w] : dialogs_) tops.emplace_back(w);
-  for (auto& t : tops) delete t.data();   // QPointer: null once its owner took it
+  for (auto& t : tops) delete t.data();  // QPointer: null once its owner took it
 }
 
 // The work area of every screen together, in the units of the window's own font.
@@ -139,8 +139,9 @@ void View::arrangeNow(MdiArrangement how) {
   // The rest share the room above the icons: tiled in the order they opened, cascaded from
   // the back, so that the window in front stays in front.
   room.setBottom(iconRowsTop(iconSizes, room) - 1);
-  std::vector<QMdiSubWindow*> subs =
-      shownChildren(how == MdiArrangement::Tile ? QMdiArea::CreationOrder : QMdiArea::StackingOrder, false);
+  std::vector<QMdiSubWindow*> subs = shownChildren(how == MdiArrangement::Tile ? QMdiArea::CreationOrder
+                                                                               : QMdiArea::StackingOrder,
+                                                   false);
   std::vector<ChildSizes> sizes;
   for (QMdiSubWindow* sub : subs) {
     if (sub->isMaximized()) sub->showNormal();
@@ -349,7 +350,7 @@ void View::sync() {
   }
   for (Window* w : z) {
     WindowView* s = find(w->id());
-    if (!s || !s->top || !s->client) continue;   // went with its frame
+    if (!s || !s->top || !s->client) continue;  // went with its frame
     if (s->seen != w->changes()) {
       s->sync(*w);
       s->seen = w->changes();
@@ -431,8 +432,7 @@ void View::deliverHeld() {
         if (!box || !box->isVisible() || pressing(box)) break;
         // A message box takes its buttons' letters with or without Alt; only the plain
         // letter reaches it without going through Qt's shortcuts.
-        if (qobject_cast<QMessageBox*>(box) && k.key >= Qt::Key_A && k.key <= Qt::Key_Z)
-          k.mods &= ~Qt::AltModifier;
+        if (qobject_cast<QMessageBox*>(box) && k.key >= Qt::Key_A && k.key <= Qt::Key_Z) k.mods &= ~Qt::AltModifier;
         keys.pop_front();
         sendKey(k, box->focusWidget() ? box->focusWidget() : box);
         continue;

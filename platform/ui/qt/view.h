@@ -86,7 +86,7 @@ class View : public ViewObserver {
 
   std::map<std::uintptr_t, std::unique_ptr<WindowView>> shown_;
   std::map<int, QPointer<QWidget>> dialogs_;
-  std::map<int, std::deque<QtKeyPress>> held_;   // program thread -> keys, oldest first
+  std::map<int, std::deque<QtKeyPress>> held_;  // program thread -> keys, oldest first
   bool delivering_ = false;
   QObject* typingInto_ = nullptr;
   InputFilter filter_;

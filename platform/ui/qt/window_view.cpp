@@ -7,8 +7,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -101,7 +101,8 @@ WindowView::WindowView(View& view, Window& w) : view_(view) {
   }
   auto* lay = qobject_cast<QVBoxLayout*>(top->layout());
   if (hasMenu) {
-    if (main) menubar = main->menuBar();
+    if (main)
+      menubar = main->menuBar();
     else if (lay) {
       menubar = new QMenuBar(top);
       lay->insertWidget(0, menubar);
@@ -140,7 +141,8 @@ WindowView::WindowView(View& view, Window& w) : view_(view) {
     }
   }
   if (!a.statusWidths.empty()) {
-    if (main) status = main->statusBar();
+    if (main)
+      status = main->statusBar();
     else if (lay) {
       status = new QStatusBar(top);
       lay->addWidget(status);
@@ -152,7 +154,8 @@ WindowView::WindowView(View& view, Window& w) : view_(view) {
           "QStatusBar QLabel { border: 1px solid palette(mid); border-radius: 2px; padding: 0px 3px; }"));
       for (int width : a.statusWidths) {
         auto* l = new QLabel(status);
-        if (width < 0) status->addWidget(l, 1);
+        if (width < 0)
+          status->addWidget(l, 1);
         else {
           l->setFixedWidth(u.px(width));
           status->addPermanentWidget(l);
@@ -208,8 +211,7 @@ void WindowView::placePlain(Window& w) {
   }
   QRect r = room();
   if (r.isEmpty()) return;
-  top->move(r.left() + std::max(0, (r.width() - s.width()) / 2),
-            r.top() + std::max(0, (r.height() - s.height()) / 2));
+  top->move(r.left() + std::max(0, (r.width() - s.width()) / 2), r.top() + std::max(0, (r.height() - s.height()) / 2));
 }
 
 // A window the program places (or the system places) opens where the user can reach it: in
@@ -356,9 +358,12 @@ void WindowView::sync(Window& w) {
   }
   fitCaption(a);
   bool hidden = w.propInt(0, Prop::Hide) != 0;
-  if (shown_ && hidden && top->isVisible()) top->hide();
-  else if (shown_ && !hidden && !top->isVisible()) show(w);
-  else if (placed) keepInside(w);
+  if (shown_ && hidden && top->isVisible())
+    top->hide();
+  else if (shown_ && !hidden && !top->isVisible())
+    show(w);
+  else if (placed)
+    keepInside(w);
   bool iconized = w.propInt(0, Prop::Iconize) != 0, maximized = w.propInt(0, Prop::Maximize) != 0;
   Qt::WindowStates st = top->windowState();
   Qt::WindowStates want = iconized ? Qt::WindowMinimized : maximized ? Qt::WindowMaximized : Qt::WindowNoState;

@@ -28,9 +28,9 @@ class View;
 
 class WindowView {
  public:
-  WindowView(View& view, Window& w);   // builds its widgets and shows them
+  WindowView(View& view, Window& w);  // builds its widgets and shows them
   ~WindowView();
-  void show(Window& w);   // first shown, unless the program hid it
+  void show(Window& w);  // first shown, unless the program hid it
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
@@ -60,12 +60,12 @@ class WindowView {
   QPointer<QMdiSubWindow> sub;
   QPointer<QWidget> client;
   QMenuBar* menubar = nullptr;
-  QWidget* strip = nullptr;    // toolbar controls
+  QWidget* strip = nullptr;  // toolbar controls
   QStatusBar* status = nullptr;
   std::vector<QLabel*> zones;
   std::map<int, std::unique_ptr<ControlView>> controls;
   Units u;
-  QRect geomSeen{-1, -1, -1, -1};   // dialog units last put on the screen
+  QRect geomSeen{-1, -1, -1, -1};  // dialog units last put on the screen
   std::uint64_t seen = ~0ull;
   int focusSeen = -1;
   bool inputSeen = true;
@@ -73,7 +73,7 @@ class WindowView {
  private:
   void addControl(const Control& c);
   void fitSubWindow();
-  QSize subWindowFrame() const;   // what the MDI child's frame and title bar add
+  QSize subWindowFrame() const;  // what the MDI child's frame and title bar add
   void keepInside(Window& w);
   void placePlain(Window& w);
   void fitCaption(const WindowAttrs& a);
@@ -81,7 +81,7 @@ class WindowView {
 
   View& view_;
   bool shown_ = false;
-  QString firstZone_;               // the model's text of the first zone
+  QString firstZone_;  // the model's text of the first zone
   std::optional<QString> hover_;
 };
 

@@ -99,18 +99,19 @@ TEST_F(ErrorManagerTest, EachLevelAsksAndAnswersAsItShould) {
       {"save, cancel", pf::Msg::SaveRecord, 3, Cancel, "&Yes|&No|&Cancel", 3},
       {"save, default", pf::Msg::SaveRecord, 0, Cancel, "&Yes|&No|&Cancel", 3},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    rec_.clear();
-    if (c.answer) rec_.answer(c.answer);
-    int got = -1;
-    onThread([&] { got = errors_.throwError(c.id); });
-    EXPECT_EQ(got, c.want);
-    ASSERT_EQ(rec_.messages().size(), 1u);
-    EXPECT_EQ(rec_.messages()[0].buttons, c.buttons);
-    EXPECT_EQ(rec_.messages()[0].defaultButton, c.defaultButton);
-    EXPECT_FALSE(pf::programEnded());
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      rec_.clear();
+      if (c.answer) rec_.answer(c.answer);
+      int got = -1;
+      onThread([&] { got = errors_.throwError(c.id); });
+      EXPECT_EQ(got, c.want);
+      ASSERT_EQ(rec_.messages().size(), 1u);
+      EXPECT_EQ(rec_.messages()[0].buttons, c.buttons);
+      EXPECT_EQ(rec_.messages()[0].defaultButton, c.defaultButton);
+      EXPECT_FALSE(pf::programEnded());
+    }();
   EXPECT_EQ(rec_.messages()[0].icon, pf::Icon::Question);
 }
 
@@ -120,29 +121,32 @@ TEST_F(ErrorManagerTest, FatalErrorsEndTheProgram) {
       {pf::Msg::OpenError, "File Access Error", "File WSITES could not be opened.  Error: Access Denied."},
       {pf::Msg::RebuildError, "Key was not built", "Error: (Access Denied) repairing key for WSITES."},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.id);
-    pf::testing::resetRuntime();
-    rec_.clear();
-    bool ranOn = false, otherRanOn = false;
-    pf::runProgram([&] {
-      pf::start([&] {
-        pf::post(pf::EVENT::User, 0, 1);
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.id);
+      pf::testing::resetRuntime();
+      rec_.clear();
+      bool ranOn = false, otherRanOn = false;
+      pf::runProgram([&] {
+        pf::start(
+            [&] {
+              pf::post(pf::EVENT::User, 0, 1);
+              pf::waitEvent();
+              otherRanOn = true;
+            },
+            0);
         pf::waitEvent();
-        otherRanOn = true;
-      }, 0);
-      pf::waitEvent();
-      pf::setError(pf::Err::AccessDenied, "wsites.tps");
-      errors_.throwFile(c.id, "WSITES");
-      ranOn = true;
-    });
-    EXPECT_FALSE(ranOn);
-    EXPECT_FALSE(otherRanOn);
-    EXPECT_TRUE(pf::programEnded());
-    ASSERT_EQ(rec_.messages().size(), 1u);
-    EXPECT_EQ(rec_.messages()[0].caption, c.title);
-    EXPECT_EQ(rec_.messages()[0].text, std::string(c.text) + "  Press OK to end this application");
-  }();
+        pf::setError(pf::Err::AccessDenied, "wsites.tps");
+        errors_.throwFile(c.id, "WSITES");
+        ranOn = true;
+      });
+      EXPECT_FALSE(ranOn);
+      EXPECT_FALSE(otherRanOn);
+      EXPECT_TRUE(pf::programEnded());
+      ASSERT_EQ(rec_.messages().size(), 1u);
+      EXPECT_EQ(rec_.messages()[0].caption, c.title);
+      EXPECT_EQ(rec_.messages()[0].text, std::string(c.text) + "  Press OK to end this application");
+    }();
 }
 
 TEST_F(ErrorManagerTest, ErrorTextAndProcedureNameAreTheCallingThreads) {

@@ -21,9 +21,7 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<std::string> folderNames(const std::string& dir) {
   std::vector<std::string> names;
@@ -117,46 +115,51 @@ TEST_F(IniTest, DamagedFilesKeepWhatCanBeRead) {
   const DamagedCase cases[] = {
       {"binary garbage", garbage + "[Main]\nXPos=1\n" + garbage, {{"Main/XPos", "1"}}, {}},
       {"lines without '='", "[Main]\nnonsense\nXPos=2\n   \n", {{"Main/XPos", "2"}}, {"Main/nonsense"}},
-      {"duplicate sections", "[Main]\nXPos=3\n[Other]\nA=1\n[MAIN]\nXPos=9\nYPos=4\n",
-       {{"Main/XPos", "3"}, {"Main/YPos", "4"}, {"Other/A", "1"}}, {}},
+      {"duplicate sections",
+       "[Main]\nXPos=3\n[Other]\nA=1\n[MAIN]\nXPos=9\nYPos=4\n",
+       {{"Main/XPos", "3"}, {"Main/YPos", "4"}, {"Other/A", "1"}},
+       {}},
       {"no final newline", "[Main]\nXPos=5", {{"Main/XPos", "5"}}, {}},
-      {"CRLF lines", "[Main]\r\nXPos=6\r\nSRCF?Browse:1=a|b\r\n",
-       {{"Main/XPos", "6"}, {"Main/SRCF?Browse:1", "a|b"}}, {}},
+      {"CRLF lines",
+       "[Main]\r\nXPos=6\r\nSRCF?Browse:1=a|b\r\n",
+       {{"Main/XPos", "6"}, {"Main/SRCF?Browse:1", "a|b"}},
+       {}},
       {"entries before any section", "XPos=1\n[Main]\nYPos=7\n", {{"Main/YPos", "7"}}, {"Main/XPos"}},
       {"broken section header", "[Main]\nXPos=8\n[Broken\nYPos=1\n", {{"Main/XPos", "8"}}, {"Main/YPos"}},
       {"byte order mark and comments", "\xEF\xBB\xBF[Main]\n; note\nXPos=9\n", {{"Main/XPos", "9"}}, {}},
       {"empty file", "", {}, {"Main/XPos"}},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    writeFile(path(), c.content);
-    pf::IniManager ini;
-    ini.init(path());
-    auto split = [](const std::string& key) {
-      auto slash = key.find('/');
-      return std::pair{key.substr(0, slash), key.substr(slash + 1)};
-    };
-    for (const auto& [key, value] : c.present) {
-      auto [s, e] = split(key);
-      EXPECT_EQ(ini.fetch(s, e, "<missing>"), value) << key;
-    }
-    for (const auto& key : c.absent) {
-      auto [s, e] = split(key);
-      EXPECT_FALSE(ini.has(s, e)) << key;
-    }
-    // Writing back gives a clean file that reads the same.
-    ASSERT_TRUE(ini.update("Main", "Added", "yes"));
-    ini.kill();
-    pf::IniManager reread;
-    reread.init(path());
-    EXPECT_EQ(reread.fetch("Main", "Added"), "yes");
-    for (const auto& [key, value] : c.present) {
-      auto [s, e] = split(key);
-      EXPECT_EQ(reread.fetch(s, e), value) << key;
-    }
-    EXPECT_EQ(readFile(path()).find('\r'), std::string::npos);
-    EXPECT_EQ(readFile(path()).find('\0'), std::string::npos);
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      writeFile(path(), c.content);
+      pf::IniManager ini;
+      ini.init(path());
+      auto split = [](const std::string& key) {
+        auto slash = key.find('/');
+        return std::pair{key.substr(0, slash), key.substr(slash + 1)};
+      };
+      for (const auto& [key, value] : c.present) {
+        auto [s, e] = split(key);
+        EXPECT_EQ(ini.fetch(s, e, "<missing>"), value) << key;
+      }
+      for (const auto& key : c.absent) {
+        auto [s, e] = split(key);
+        EXPECT_FALSE(ini.has(s, e)) << key;
+      }
+      // Writing back gives a clean file that reads the same.
+      ASSERT_TRUE(ini.update("Main", "Added", "yes"));
+      ini.kill();
+      pf::IniManager reread;
+      reread.init(path());
+      EXPECT_EQ(reread.fetch("Main", "Added"), "yes");
+      for (const auto& [key, value] : c.present) {
+        auto [s, e] = split(key);
+        EXPECT_EQ(reread.fetch(s, e), value) << key;
+      }
+      EXPECT_EQ(readFile(path()).find('\r'), std::string::npos);
+      EXPECT_EQ(readFile(path()).find('\0'), std::string::npos);
+    }();
 }
 
 TEST_F(IniTest, ChangesKeepTheFilesCommentsAndBlankLines) {
@@ -202,7 +205,7 @@ TEST_F(IniTest, RemovingASectionTakesItOutOfTheBookkeeping) {
 TEST_F(IniTest, FetchIntFallsBackOnAnythingButANumber) {
   writeFile(path(), "[S]\nA=42\nB= -7 \nC=x\nD=\nE=99999999999\nF=12abc\n");
   ini_.init(path());
-  const std::pair<const char*, int> cases[] = {{"A", 42}, {"B", -7}, {"C", -1}, {"D", -1},
+  const std::pair<const char*, int> cases[] = {{"A", 42}, {"B", -7}, {"C", -1},      {"D", -1},
                                                {"E", -1}, {"F", -1}, {"Missing", -1}};
   for (const auto& [entry, want] : cases) EXPECT_EQ(ini_.fetchInt("S", entry, -1), want) << entry;
 }
@@ -232,28 +235,29 @@ TEST_F(IniTest, WindowPlacementRoundTrips) {
       {"maximised", place(true, false, true), "Maximize=Yes\nMinimize=No\n"},
       {"minimised", place(false, true, true), "Maximize=No\nMinimize=Yes\n"},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    fs::remove(path());
-    pf::IniManager ini;
-    ini.init(path());
-    // A window once normal and resizable leaves entries that must go when they no longer apply.
-    ini.saveWindow("UpdateWebsites", place(false, false, true));
-    ini.saveWindow("UpdateWebsites", c.saved);
-    std::string text = readFile(path());
-    EXPECT_EQ(text.substr(0, text.find("\n[")), "[UpdateWebsites]\n" + c.entries);
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      fs::remove(path());
+      pf::IniManager ini;
+      ini.init(path());
+      // A window once normal and resizable leaves entries that must go when they no longer apply.
+      ini.saveWindow("UpdateWebsites", place(false, false, true));
+      ini.saveWindow("UpdateWebsites", c.saved);
+      std::string text = readFile(path());
+      EXPECT_EQ(text.substr(0, text.find("\n[")), "[UpdateWebsites]\n" + c.entries);
 
-    pf::IniManager again;
-    again.init(path());
-    pf::WindowPlacement got;
-    got.resizable = c.saved.resizable;
-    ASSERT_TRUE(again.restoreWindow("updatewebsites", got));
-    bool normal = !c.saved.maximized && !c.saved.minimized;
-    EXPECT_EQ(got.maximized, c.saved.maximized);
-    EXPECT_EQ(got.minimized, c.saved.minimized);
-    EXPECT_EQ(got.x, normal ? c.saved.x : std::nullopt);
-    EXPECT_EQ(got.width, normal && c.saved.resizable ? c.saved.width : std::nullopt);
-  }();
+      pf::IniManager again;
+      again.init(path());
+      pf::WindowPlacement got;
+      got.resizable = c.saved.resizable;
+      ASSERT_TRUE(again.restoreWindow("updatewebsites", got));
+      bool normal = !c.saved.maximized && !c.saved.minimized;
+      EXPECT_EQ(got.maximized, c.saved.maximized);
+      EXPECT_EQ(got.minimized, c.saved.minimized);
+      EXPECT_EQ(got.x, normal ? c.saved.x : std::nullopt);
+      EXPECT_EQ(got.width, normal && c.saved.resizable ? c.saved.width : std::nullopt);
+    }();
 }
 
 TEST_F(IniTest, RestoringKeepsTheDesignWhereTheFileHasNothingUsable) {

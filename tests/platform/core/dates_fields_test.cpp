@@ -24,15 +24,17 @@ using FieldsTest = CoreTest;
 using ErrorsTest = CoreTest;
 
 TEST_F(DatesTest, KnownDays) {
-  struct Case { int y, m, d; std::int32_t day; int dow; };
+  struct Case {
+    int y, m, d;
+    std::int32_t day;
+    int dow;
+  };
   const Case cases[] = {
-      {1800, 12, 29, 1, 1},        // the first day there is
-      {1801, 1, 1, 4, 4},          // a Thursday
-      {1900, 2, 28, 36221, 3},
-      {1900, 3, 1, 36222, 4},      // 1900 has no 29 February
-      {2000, 2, 29, 72746, 2},     // 2000 has one
-      {2026, 12, 10, 82527, 4},
-      {9999, 12, 31, 2994626, 5},  // the last
+      {1800, 12, 29, 1, 1},                                  // the first day there is
+      {1801, 1, 1, 4, 4},                                    // a Thursday
+      {1900, 2, 28, 36221, 3},  {1900, 3, 1, 36222, 4},      // 1900 has no 29 February
+      {2000, 2, 29, 72746, 2},                               // 2000 has one
+      {2026, 12, 10, 82527, 4}, {9999, 12, 31, 2994626, 5},  // the last
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
@@ -64,11 +66,13 @@ TEST_F(DatesTest, EveryDayRoundTripsAndFollowsTheDayBefore) {
 }
 
 TEST_F(DatesTest, OutOfRangePartsNormaliseAndDatesOutsideTheRangeAreNone) {
-  struct Case { int y, m, d; int ey, em, ed; };
+  struct Case {
+    int y, m, d;
+    int ey, em, ed;
+  };
   const Case cases[] = {
-      {2024, 13, 1, 2025, 1, 1},   {2024, 0, 1, 2023, 12, 1}, {2024, 3, 0, 2024, 2, 29},
-      {2023, 2, 29, 2023, 3, 1},   {2024, 1, 32, 2024, 2, 1}, {2024, -11, 1, 2023, 1, 1},
-      {2024, 1, -30, 2023, 12, 1},
+      {2024, 13, 1, 2025, 1, 1}, {2024, 0, 1, 2023, 12, 1},  {2024, 3, 0, 2024, 2, 29},   {2023, 2, 29, 2023, 3, 1},
+      {2024, 1, 32, 2024, 2, 1}, {2024, -11, 1, 2023, 1, 1}, {2024, 1, -30, 2023, 12, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pf::dateToDay(c.y, c.m, c.d), pf::dateToDay(c.ey, c.em, c.ed)) << c.y << "/" << c.m << "/" << c.d;
@@ -103,8 +107,11 @@ TEST_F(DatesTest, DateFieldBytesAndLimits) {
 TEST_F(FieldsTest, TextFieldsKeepToTheirBytesAndNeverCutACharacter) {
   EXPECT_EQ(pf::utf8Fit("abc", 5), 3u);
   EXPECT_EQ(pf::utf8Fit("abc", 2), 2u);
-  EXPECT_EQ(pf::utf8Fit("a\xC3\xA9", 2), 1u);          // é is two bytes
-  EXPECT_EQ(pf::utf8Fit("\xE2\x82\xAC" "x", 2), 0u);   // € is three
+  EXPECT_EQ(pf::utf8Fit("a\xC3\xA9", 2), 1u);  // é is two bytes
+  EXPECT_EQ(pf::utf8Fit("\xE2\x82\xAC"
+                        "x",
+                        2),
+            0u);  // € is three
   EXPECT_EQ(pf::utf8Fit("\xF0\x9F\x98\x80", 4), 4u);
 
   pf::String<5> s = "ab";
@@ -158,15 +165,19 @@ std::vector<pf::FieldDesc> recFields() {
 TEST_F(FieldsTest, FieldValuesThroughTheDeclaration) {
   const auto f = recFields();
   Rec r{};
-  struct Case { int field; pf::Value in; pf::Value out; };
+  struct Case {
+    int field;
+    pf::Value in;
+    pf::Value out;
+  };
   const Case cases[] = {
       {0, "Sam", "Sam"},
-      {0, "abcde\xC3\xA9", "abcde"},         // cut before the character, blank padded
-      {1, "example", "examp"},               // one byte kept for the zero
+      {0, "abcde\xC3\xA9", "abcde"},  // cut before the character, blank padded
+      {1, "example", "examp"},        // one byte kept for the zero
       {1, "abcd\xC3\xA9", "abcd"},
       {2, 1, 1},
-      {2, 257, 1},                           // a byte wraps
-      {2, "7", 7},                           // texts convert to numbers
+      {2, 257, 1},  // a byte wraps
+      {2, "7", 7},  // texts convert to numbers
       {3, -123456, -123456},
       {4, 82527, 82527},
       {4, 0, 0},
@@ -187,14 +198,22 @@ TEST_F(FieldsTest, FieldValuesThroughTheDeclaration) {
 
 TEST_F(ErrorsTest, TextsAndStatusProvider) {
   const std::pair<int, const char*> texts[] = {
-      {2, "File Not Found"},           {3, "Path Not Found"},
-      {4, "Too Many Open Files"},      {5, "Access Denied"},
-      {11, "Invalid Data File"},       {32, "File Is Already Locked"},
-      {33, "Record Not Available"},    {37, "File Not Open"},
-      {43, "Record Is Already Held"},  {46, "Key File Must Be Rebuilt"},
-      {47, "Invalid Data File Owner"}, {48, "Unable To Log Transaction"},
-      {89, "Record Changed By Another Station"}, {90, "File System Error"},
-      {99, "Error 99"},                {0, ""},
+      {2, "File Not Found"},
+      {3, "Path Not Found"},
+      {4, "Too Many Open Files"},
+      {5, "Access Denied"},
+      {11, "Invalid Data File"},
+      {32, "File Is Already Locked"},
+      {33, "Record Not Available"},
+      {37, "File Not Open"},
+      {43, "Record Is Already Held"},
+      {46, "Key File Must Be Rebuilt"},
+      {47, "Invalid Data File Owner"},
+      {48, "Unable To Log Transaction"},
+      {89, "Record Changed By Another Station"},
+      {90, "File System Error"},
+      {99, "Error 99"},
+      {0, ""},
   };
   for (const auto& [code, text] : texts) EXPECT_EQ(pf::errorText(static_cast<pf::Err>(code)), text) << code;
 

@@ -23,7 +23,11 @@ using PicturesTest = TextTest;
 
 TEST_F(StringsTest, BlanksAndLetterCase) {
   using Fn = std::function<std::string(std::string_view)>;
-  struct Case { const char* name; Fn fn; std::string in, out; };
+  struct Case {
+    const char* name;
+    Fn fn;
+    std::string in, out;
+  };
   const Case cases[] = {
       {"clip", pf::clip, "  ab  ", "  ab"},
       {"clip", pf::clip, "    ", ""},
@@ -31,11 +35,20 @@ TEST_F(StringsTest, BlanksAndLetterCase) {
       {"left", pf::left, "", ""},
       {"trim", pf::trim, "  a b  ", "a b"},
       {"upper", pf::upper, "http://Www.x_y1", "HTTP://WWW.X_Y1"},
-      {"upper", pf::upper, "caf\xC3\xA9 \xC3\xBF", "CAF\xC3\x89 \xC5\xB8"},                    // é ÿ -> É Ÿ
-      {"upper", pf::upper, "\xC5\x82\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\x93" "D\xC5\xB9"},       // łódź
-      {"upper", pf::upper, "\xCE\xB1\xCF\x82", "\xCE\x91\xCE\xA3"},                           // ας -> ΑΣ
-      {"upper", pf::upper, "\xD0\xBF\xD1\x80\xD0\xB8\xD1\x91\xD0\xBC", "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x81\xD0\x9C"},  // приём
-      {"upper", pf::upper, "a\xFF" "b\xC3", "A\xFF" "B\xC3"},                                // broken bytes pass
+      {"upper", pf::upper, "caf\xC3\xA9 \xC3\xBF", "CAF\xC3\x89 \xC5\xB8"},  // é ÿ -> É Ÿ
+      {"upper", pf::upper,
+       "\xC5\x82\xC3\xB3"
+       "d\xC5\xBA",
+       "\xC5\x81\xC3\x93"
+       "D\xC5\xB9"},                                                 // łódź
+      {"upper", pf::upper, "\xCE\xB1\xCF\x82", "\xCE\x91\xCE\xA3"},  // ας -> ΑΣ
+      {"upper", pf::upper, "\xD0\xBF\xD1\x80\xD0\xB8\xD1\x91\xD0\xBC",
+       "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x81\xD0\x9C"},  // приём
+      {"upper", pf::upper,
+       "a\xFF"
+       "b\xC3",
+       "A\xFF"
+       "B\xC3"},  // broken bytes pass
       {"lower", pf::lower, "HTTP://WWW.X", "http://www.x"},
       {"lower", pf::lower, "\xC3\x89\xC5\xB8\xCE\xA3\xD0\x81", "\xC3\xA9\xC3\xBF\xCF\x83\xD1\x91"},  // ÉŸΣЁ
   };
@@ -47,23 +60,34 @@ TEST_F(StringsTest, BlanksAndLetterCase) {
 
 TEST_F(StringsTest, SubInstringAllAndPadding) {
   const std::string week = "Sunday   Monday   Tuesday  WednesdayThursday Friday   Saturday ";
-  struct SubCase { std::string s; int start, len; std::string out; };
+  struct SubCase {
+    std::string s;
+    int start, len;
+    std::string out;
+  };
   const SubCase subs[] = {
-      {week, 4 * 9 + 1, 9, "Thursday "}, {"abcdef", 1, 3, "abc"}, {"abcdef", 5, 10, "ef"},
-      {"abcdef", 7, 1, ""},              {"abcdef", -2, 2, "ef"}, {"abcdef", 0, 2, "ab"},
-      {"abcdef", 2, 0, ""},              {"abcdef", 2, -1, ""},   {"", 1, 1, ""},
+      {week, 4 * 9 + 1, 9, "Thursday "},
+      {"abcdef", 1, 3, "abc"},
+      {"abcdef", 5, 10, "ef"},
+      {"abcdef", 7, 1, ""},
+      {"abcdef", -2, 2, "ef"},
+      {"abcdef", 0, 2, "ab"},
+      {"abcdef", 2, 0, ""},
+      {"abcdef", 2, -1, ""},
+      {"", 1, 1, ""},
   };
   for (const auto& c : subs) EXPECT_EQ(pf::sub(c.s, c.start, c.len), c.out) << c.s << " " << c.start << "," << c.len;
 
-  struct InCase { std::string needle, s; int step, start, out; };
-  const InCase ins[] = {
-      {"b", "abcabc", 1, 1, 2}, {"b", "abcabc", 1, 3, 5}, {"abc", "abcabc", 3, 2, 0},
-      {"abc", "xabcabc", 3, 2, 2}, {"bc", "abcabc", -1, 6, 5}, {"x", "abc", 1, 1, 0},
-      {"", "abc", 1, 1, 0},     {"abcd", "abc", 1, 1, 0}, {"c", "abc", 1, 0, 3},
-      {"Fri", week, 9, 1, 46},
+  struct InCase {
+    std::string needle, s;
+    int step, start, out;
   };
-  for (const auto& c : ins)
-    EXPECT_EQ(pf::instring(c.needle, c.s, c.step, c.start), c.out) << c.needle << " in " << c.s;
+  const InCase ins[] = {
+      {"b", "abcabc", 1, 1, 2},   {"b", "abcabc", 1, 3, 5}, {"abc", "abcabc", 3, 2, 0}, {"abc", "xabcabc", 3, 2, 2},
+      {"bc", "abcabc", -1, 6, 5}, {"x", "abc", 1, 1, 0},    {"", "abc", 1, 1, 0},       {"abcd", "abc", 1, 1, 0},
+      {"c", "abc", 1, 0, 3},      {"Fri", week, 9, 1, 46},
+  };
+  for (const auto& c : ins) EXPECT_EQ(pf::instring(c.needle, c.s, c.step, c.start), c.out) << c.needle << " in " << c.s;
 
   EXPECT_EQ(pf::all("-", 5), "-----");
   EXPECT_EQ(pf::all("ab", 5), "ababa");
@@ -77,17 +101,20 @@ TEST_F(StringsTest, SubInstringAllAndPadding) {
 int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST_F(StringsTest, KeyFoldingIgnoresCaseAndTrailingBlanks) {
-  struct Case { std::string a, b; int cmp; };
+  struct Case {
+    std::string a, b;
+    int cmp;
+  };
   const Case cases[] = {
       {"Google", "GOOGLE  ", 0},
       {"google", "Googlf", -1},
-      {"  a", "a", -1},                                   // leading blanks count
+      {"  a", "a", -1},  // leading blanks count
       {"ab", "abc", -1},
-      {"a_b", "aab", 1},                                  // the order of capitals
-      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},      // été / ÉTÉ
-      {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3", 0},        // σς / ΣΣ
+      {"a_b", "aab", 1},                                             // the order of capitals
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},                 // été / ÉTÉ
+      {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3", 0},                   // σς / ΣΣ
       {"\xD0\xBC\xD0\xB8\xD1\x80", "\xD0\x9C\xD0\x98\xD0\xA0 ", 0},  // мир / МИР
-      {"z", "\xC3\xA0", -1},                              // accented letters after ASCII
+      {"z", "\xC3\xA0", -1},                                         // accented letters after ASCII
       {"", "   ", 0},
       {"a\xFF", "A\xFF", 0},
   };
@@ -106,11 +133,15 @@ TEST_F(PicturesTest, FormatTable) {
   const std::int32_t mar5 = pf::dateToDay(2026, 3, 5);
   const std::int32_t t0905 = (9 * 3600 + 5 * 60) * 100 + 1;
   const std::int32_t t1430 = (14 * 3600 + 30 * 60) * 100 + 1;
-  struct Case { pf::Value v; const char* picture; std::string out; };
+  struct Case {
+    pf::Value v;
+    const char* picture;
+    std::string out;
+  };
   const Case cases[] = {
       {"Google", "@s10", "Google    "},
       {"Google", "S3", "Goo"},
-      {"caf\xC3\xA9", "@s4", "caf "},       // never half a character
+      {"caf\xC3\xA9", "@s4", "caf "},  // never half a character
       {"abc", "s1", "a"},
       {42, "@s5", "42   "},
       {7, "@n3", "  7"},
@@ -158,22 +189,36 @@ TEST_F(PicturesTest, WidthsAreBoundByTheFieldAndTheWidestField) {
   EXPECT_EQ(pf::parsePicture("@n0999999999999").width, pf::MaxPictureWidth);
   EXPECT_EQ(pf::parsePicture("@s65520").width, 65520);
   EXPECT_EQ(pf::format(1, "@n999999999").size(), static_cast<std::size_t>(pf::MaxPictureWidth));
-  struct Case { const char* picture; T type; std::size_t size; bool fits; };
+  struct Case {
+    const char* picture;
+    T type;
+    std::size_t size;
+    bool fits;
+  };
   const Case cases[] = {
-      {"@s45", T::String, 45, true},     {"@s46", T::String, 45, false},
-      {"@s254", T::CString, 255, true},  {"@s255", T::CString, 255, false},
-      {"@s2000", T::Memo, 2000, true},   {"@s2001", T::Memo, 2000, false},
-      {"@n3", T::Byte, 1, true},         {"@n4", T::Byte, 1, false},
-      {"@n-14", T::Long, 4, true},       {"@n15", T::Long, 4, false},
-      {"@d17", T::Date, 4, true},        {"@t3", T::Time, 4, true},
-      {"@s999999999", T::Memo, 65520, true},   // read as the widest a field can be
+      {"@s45", T::String, 45, true},
+      {"@s46", T::String, 45, false},
+      {"@s254", T::CString, 255, true},
+      {"@s255", T::CString, 255, false},
+      {"@s2000", T::Memo, 2000, true},
+      {"@s2001", T::Memo, 2000, false},
+      {"@n3", T::Byte, 1, true},
+      {"@n4", T::Byte, 1, false},
+      {"@n-14", T::Long, 4, true},
+      {"@n15", T::Long, 4, false},
+      {"@d17", T::Date, 4, true},
+      {"@t3", T::Time, 4, true},
+      {"@s999999999", T::Memo, 65520, true},  // read as the widest a field can be
   };
   for (const auto& c : cases)
     EXPECT_EQ(pf::pictureFits(pf::parsePicture(c.picture), c.type, c.size), c.fits) << c.picture;
 }
 
 TEST_F(PicturesTest, DeformatReadsBackWhatFormatShows) {
-  struct Case { const char* picture; std::vector<pf::Value> values; };
+  struct Case {
+    const char* picture;
+    std::vector<pf::Value> values;
+  };
   const Case cases[] = {
       {"@n3", {0, 7, -5, 999}},
       {"N10", {0, 1234567890}},
@@ -200,7 +245,11 @@ TEST_F(PicturesTest, DeformatReadsBackWhatFormatShows) {
 
 TEST_F(PicturesTest, DeformatOfTypedText) {
   const std::int32_t mar5 = pf::dateToDay(2026, 3, 5);
-  struct Case { const char* text; const char* picture; std::optional<pf::Value> out; };
+  struct Case {
+    const char* text;
+    const char* picture;
+    std::optional<pf::Value> out;
+  };
   const Case cases[] = {
       {" 1,234 ", "@n6", 1234},
       {"-7", "N3", -7},
@@ -233,9 +282,9 @@ TEST_F(PicturesTest, DeformatOfTypedText) {
 TEST_F(PicturesTest, FormatFieldOfEveryType) {
   // One record: STRING(5) at 0, CSTRING(8) at 5, BYTE at 13, LONG at 14, DATE at 18, TIME at 22.
   unsigned char buf[26] = {};
-  const pf::FieldDesc f[] = {{"R:S", pf::FieldType::String, 0, 5},  {"R:C", pf::FieldType::CString, 5, 8},
-                             {"R:B", pf::FieldType::Byte, 13, 1},   {"R:L", pf::FieldType::Long, 14, 4},
-                             {"R:D", pf::FieldType::Date, 18, 4},   {"R:T", pf::FieldType::Time, 22, 4}};
+  const pf::FieldDesc f[] = {{"R:S", pf::FieldType::String, 0, 5}, {"R:C", pf::FieldType::CString, 5, 8},
+                             {"R:B", pf::FieldType::Byte, 13, 1},  {"R:L", pf::FieldType::Long, 14, 4},
+                             {"R:D", pf::FieldType::Date, 18, 4},  {"R:T", pf::FieldType::Time, 22, 4}};
   pf::setFieldValue(f[0], buf, "Abc");
   pf::setFieldValue(f[1], buf, "http://x");  // one byte too long
   pf::setFieldValue(f[2], buf, 1);

@@ -55,14 +55,16 @@ void drawOneByOne(QPainter& p, const pf::ReportPage& page, double px) {
     for (QChar& c : text)
       if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
     const double w = fm.horizontalAdvance(text) / k;
-    double from = item.align == pf::Align::Right ? item.x + item.w - w
-                  : item.align == pf::Align::Center ? item.x + (item.w - w) / 2 : item.x;
+    double from = item.align == pf::Align::Right    ? item.x + item.w - w
+                  : item.align == pf::Align::Center ? item.x + (item.w - w) / 2
+                                                    : item.x;
     pf::TextRoom room = pf::roomOf(page, i);
     if (from < room.left || from + w > room.right) {
       double l = std::max(from, room.left), r = std::min(from + w, room.right);
       p.setClipRect(QRectF(l * k, item.y * k, std::max(0.0, r - l) * k, fm.height() + 1), Qt::IntersectClip);
     }
-    p.drawText(QRectF(from * k, item.y * k, w * k, fm.height()), Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, text);
+    p.drawText(QRectF(from * k, item.y * k, w * k, fm.height()), Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine,
+               text);
     p.restore();
   }
 }
@@ -153,7 +155,7 @@ std::vector<std::string> pdfText(const std::vector<pf::ReportPage>& pages, bool 
     QByteArray content = qUncompress(QByteArray("\x00\x10\x00\x00", 4) + packed);
     for (const QByteArray& line : content.split('\n'))
       if (line.endsWith(" Tj") || line.endsWith(" Tf 1 0 0 -1 0 0 Tm")) ops.push_back(line.toStdString());
-    at = end + 10;   // past "endstream", which holds "stream" too
+    at = end + 10;  // past "endstream", which holds "stream" too
   }
   return ops;
 }

@@ -17,7 +17,7 @@ struct Small {
   pf::Report r;
   Small() {
     r.detailTop = 20;
-    r.detailHeight = 30;   // three 10 mm details a page
+    r.detailHeight = 30;  // three 10 mm details a page
     auto& h = r.header(1, 0, 200, 20);
     r.text(h, "?TITLE", "Title", 7, 7, 50, 7);
     auto& d = r.detail("?DETAIL", 200, 10, {"Arial", 8});
@@ -48,8 +48,7 @@ TEST(ReportDocument, DetailsFillPagesWithHeaderAndFooterOnEach) {
   ASSERT_EQ(doc.pages.size(), 3u);
   for (std::size_t p = 0; p < 3; ++p) {
     EXPECT_EQ(doc.pages[p].textsOf("?TITLE"), (std::vector<std::string>{"Title"}));
-    EXPECT_EQ(doc.pages[p].textsOf("?PAGECOUNT"),
-              (std::vector<std::string>{"Page " + std::to_string(p + 1)}));
+    EXPECT_EQ(doc.pages[p].textsOf("?PAGECOUNT"), (std::vector<std::string>{"Page " + std::to_string(p + 1)}));
     EXPECT_EQ(doc.pages[p].textsOf("?STAMP"), (std::vector<std::string>{"10/12/2026"}));
   }
   // Cut to the picture; a zero shows blank; numbers carry no padding.
@@ -65,7 +64,7 @@ TEST(ReportDocument, DetailsFillPagesWithHeaderAndFooterOnEach) {
   EXPECT_TRUE(names[0]->font.bold);
   EXPECT_EQ(names[0]->font.name, "Arial");
   auto title = doc.pages[0].itemsOf("?TITLE");
-  EXPECT_DOUBLE_EQ(title[0]->x, 8);   // header at x 1
+  EXPECT_DOUBLE_EQ(title[0]->x, 8);  // header at x 1
   auto rule = doc.pages[0].itemsOf("?RULE");
   ASSERT_EQ(rule.size(), 3u);
   EXPECT_EQ(rule[0]->kind, pf::PageItem::Kind::Line);
@@ -77,7 +76,7 @@ TEST(ReportDocument, AnUnknownControlNameStopsTheProgramWithItsNameAndReport) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* name;
-    std::function<bool(pf::Report&)> ask;   // what a release build answers: true
+    std::function<bool(pf::Report&)> ask;  // what a release build answers: true
     const char* says;
   };
   const Case cases[] = {
@@ -124,9 +123,10 @@ TEST(ReportDocument, PageRanges) {
     std::vector<int> pages;
   };
   const Case cases[] = {
-      {"1-3", {1, 2, 3}}, {"2", {2}},   {" 1 - 2 , 4", {1, 2, 4}}, {"4,1", {4, 1}},
-      {"", {}},           {"0", {}},    {"5", {}},                 {"3-2", {}},
-      {"1-", {}},         {"a", {}},    {"1,,2", {}},              {"99999999999", {}},
+      {"1-3", {1, 2, 3}}, {"2", {2}},   {" 1 - 2 , 4", {1, 2, 4}},
+      {"4,1", {4, 1}},    {"", {}},     {"0", {}},
+      {"5", {}},          {"3-2", {}},  {"1-", {}},
+      {"a", {}},          {"1,,2", {}}, {"99999999999", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(pf::parsePageRange(c.text, 4), c.pages) << c.text;
 }
@@ -142,8 +142,7 @@ TEST(ReportDocument, PrintingWithoutDisplayRecordsTheChosenPages) {
   ASSERT_EQ(pf::printJobs().size(), 1u);
   EXPECT_EQ(pf::printJobs()[0].pages, (std::vector<int>{3, 1}));
   ASSERT_EQ(pf::printJobs()[0].printed.pages.size(), 2u);
-  EXPECT_EQ(pf::printJobs()[0].printed.pages[0].textsOf("?PAGECOUNT"),
-            (std::vector<std::string>{"Page 3"}));
+  EXPECT_EQ(pf::printJobs()[0].printed.pages[0].textsOf("?PAGECOUNT"), (std::vector<std::string>{"Page 3"}));
   pf::clearPrintJobs();
 }
 

@@ -33,10 +33,12 @@ TEST_F(MessageTest, RecorderSeesRequestsAndAnswersFromItsScript) {
   pf::testing::MessageRecorder rec;
   rec.answer(3);
   int first = 0, second = 0;
-  pf::start([&] {
-    first = pf::message("One|Two", "Caption", pf::Icon::Exclamation, "&A|&B|&C", 1);
-    second = pf::message("Again", {}, pf::Icon::None, "&A|&B", 2);
-  }, 0);
+  pf::start(
+      [&] {
+        first = pf::message("One|Two", "Caption", pf::Icon::Exclamation, "&A|&B|&C", 1);
+        second = pf::message("Again", {}, pf::Icon::None, "&A|&B", 2);
+      },
+      0);
   pf::runUntilIdle();
   EXPECT_EQ(first, 3);
   EXPECT_EQ(second, 2);  // script used up: the default button
@@ -62,11 +64,13 @@ TEST_F(MessageTest, HaltShowsItsTextAndNothingRunsAfterIt) {
   pf::testing::MessageRecorder rec;
   std::vector<std::string> log;
   pf::runProgram([&] {
-    pf::start([&] {
-      Trace t{&log, "other thread unwound"};
-      pf::post(pf::EVENT::User, 0, 1);
-      pf::waitEvent();
-    }, 0);
+    pf::start(
+        [&] {
+          Trace t{&log, "other thread unwound"};
+          pf::post(pf::EVENT::User, 0, 1);
+          pf::waitEvent();
+        },
+        0);
     pf::waitEvent();  // the other thread is waiting now
     Trace t{&log, "halting thread unwound"};
     pf::halt("Access Denied - Incorrect Password 3 times");
@@ -90,23 +94,26 @@ TEST_F(MessageTest, StopBoxAbortEndsTheProgramIgnoreGoesOn) {
     int answer;  // 0: the default button
     bool goesOn;
   };
-  for (const Case& c : {Case{"ignore", 2, true}, Case{"default", 0, true}, Case{"abort", 1, false}}) [&] {
-    SCOPED_TRACE(c.name);
-    pf::testing::resetRuntime();
-    pf::testing::MessageRecorder rec;
-    if (c.answer) rec.answer(c.answer);
-    bool wentOn = false;
-    pf::start([&] {
-      pf::stopBox("Disk full");
-      wentOn = true;
-    }, 0);
-    pf::runUntilIdle();
-    EXPECT_EQ(wentOn, c.goesOn);
-    EXPECT_EQ(pf::programEnded(), !c.goesOn);
-    ASSERT_EQ(rec.messages().size(), 1u);
-    EXPECT_EQ(rec.messages()[0].caption, "Stop");
-    EXPECT_EQ(rec.messages()[0].buttons, "&Abort|&Ignore");
-  }();
+  for (const Case& c : {Case{"ignore", 2, true}, Case{"default", 0, true}, Case{"abort", 1, false}})
+    [&] {
+      SCOPED_TRACE(c.name);
+      pf::testing::resetRuntime();
+      pf::testing::MessageRecorder rec;
+      if (c.answer) rec.answer(c.answer);
+      bool wentOn = false;
+      pf::start(
+          [&] {
+            pf::stopBox("Disk full");
+            wentOn = true;
+          },
+          0);
+      pf::runUntilIdle();
+      EXPECT_EQ(wentOn, c.goesOn);
+      EXPECT_EQ(pf::programEnded(), !c.goesOn);
+      ASSERT_EQ(rec.messages().size(), 1u);
+      EXPECT_EQ(rec.messages()[0].caption, "Stop");
+      EXPECT_EQ(rec.messages()[0].buttons, "&Abort|&Ignore");
+    }();
 }
 
 }  // namespace

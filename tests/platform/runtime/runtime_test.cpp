@@ -48,8 +48,8 @@ TEST_F(RuntimeTest, ThreadsKeepTheirOwnContextAcrossSwitches) {
       pf::ctx().response = static_cast<std::uint8_t>(request + 1);
       pf::waitEvent();  // the other thread runs meanwhile
       seen.push_back(std::to_string(pf::thread()) + ":" + std::to_string(pf::GLO_Request()) + ":" +
-                     std::to_string(pf::ctx().local<Tally>().value) + ":" +
-                     std::to_string(pf::GLO_Response()) + ":" + pf::ctx().parameter);
+                     std::to_string(pf::ctx().local<Tally>().value) + ":" + std::to_string(pf::GLO_Response()) + ":" +
+                     pf::ctx().parameter);
     };
   };
   int a = pf::start(worker(1, 10), 5000, "alpha");
@@ -59,8 +59,7 @@ TEST_F(RuntimeTest, ThreadsKeepTheirOwnContextAcrossSwitches) {
   pf::post(pf::EVENT::User, 0, b);
   pf::post(pf::EVENT::User, 0, a);
   pf::runUntilIdle();
-  EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(b) + ":2:20:3:beta",
-                                            std::to_string(a) + ":1:10:2:alpha"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(b) + ":2:20:3:beta", std::to_string(a) + ":1:10:2:alpha"}));
   // The scheduler's own stack sees thread 1's context, untouched by the others.
   EXPECT_EQ(pf::ctx().number, 1);
   EXPECT_EQ(pf::GLO_Request(), 0);
@@ -69,15 +68,19 @@ TEST_F(RuntimeTest, ThreadsKeepTheirOwnContextAcrossSwitches) {
 
 TEST_F(RuntimeTest, ErrorStatusIsPerThread) {
   std::vector<pf::Err> codes;
-  int a = pf::start([&] {
-    pf::setError(pf::Err::NoFile, "WSITES");
-    pf::waitEvent();
-    codes.push_back(pf::errorcode());
-  }, 0);
-  pf::start([&] {
-    codes.push_back(pf::errorcode());
-    pf::setError(pf::Err::AccessDenied, "CATEGORY");
-  }, 0);
+  int a = pf::start(
+      [&] {
+        pf::setError(pf::Err::NoFile, "WSITES");
+        pf::waitEvent();
+        codes.push_back(pf::errorcode());
+      },
+      0);
+  pf::start(
+      [&] {
+        codes.push_back(pf::errorcode());
+        pf::setError(pf::Err::AccessDenied, "CATEGORY");
+      },
+      0);
   pf::runUntilIdle();
   pf::post(pf::EVENT::User, 0, a);
   pf::runUntilIdle();
@@ -87,19 +90,23 @@ TEST_F(RuntimeTest, ErrorStatusIsPerThread) {
 
 TEST_F(RuntimeTest, EventsArriveInPostingOrderWithTheirSender) {
   std::vector<Event> got;
-  int receiver = pf::start([&] {
-    for (int i = 0; i < 4; ++i) got.push_back(pf::waitEvent());
-  }, 0);
+  int receiver = pf::start(
+      [&] {
+        for (int i = 0; i < 4; ++i) got.push_back(pf::waitEvent());
+      },
+      0);
   pf::post(pf::EVENT::Accepted, 7, receiver);  // before the thread first runs
   Event e;
   e.code = pf::EVENT::Notify;
   e.param = 42;
   e.text = "payload";
   pf::post(e, receiver);
-  int sender = pf::start([&] {
-    pf::post(pf::EVENT::Timer, 0, receiver);
-    pf::post(pf::EVENT::CloseWindow, 0, receiver);
-  }, 0);
+  int sender = pf::start(
+      [&] {
+        pf::post(pf::EVENT::Timer, 0, receiver);
+        pf::post(pf::EVENT::CloseWindow, 0, receiver);
+      },
+      0);
   pf::runUntilIdle();
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].code, pf::EVENT::Accepted);
@@ -115,11 +122,13 @@ TEST_F(RuntimeTest, EventsArriveInPostingOrderWithTheirSender) {
 
 TEST_F(RuntimeTest, PostToSelfAndToAnEndedThread) {
   std::vector<int> got;
-  int t = pf::start([&] {
-    pf::post(pf::EVENT::User + 1);  // 0: the calling thread
-    EXPECT_FALSE(pf::queueEmpty());
-    got.push_back(pf::waitEvent().code);
-  }, 0);
+  int t = pf::start(
+      [&] {
+        pf::post(pf::EVENT::User + 1);  // 0: the calling thread
+        EXPECT_FALSE(pf::queueEmpty());
+        got.push_back(pf::waitEvent().code);
+      },
+      0);
   pf::runUntilIdle();
   EXPECT_EQ(got, std::vector<int>{pf::EVENT::User + 1});
   pf::post(pf::EVENT::User, 0, t);  // gone: dropped, no crash
@@ -130,13 +139,15 @@ TEST_F(RuntimeTest, PostToSelfAndToAnEndedThread) {
 TEST_F(RuntimeTest, WaitUntilResumesOnlyWhenWokenAndReady) {
   bool ready = false;
   int steps = 0;
-  int t = pf::start([&] {
-    pf::waitUntil([&] {
-      ++steps;
-      return ready;
-    });
-    steps = 100;
-  }, 0);
+  int t = pf::start(
+      [&] {
+        pf::waitUntil([&] {
+          ++steps;
+          return ready;
+        });
+        steps = 100;
+      },
+      0);
   pf::runUntilIdle();
   EXPECT_EQ(steps, 1);
   pf::wake(t);  // woken but not ready: waits on
@@ -155,11 +166,13 @@ TEST_F(RuntimeTest, WaitUntilResumesOnlyWhenWokenAndReady) {
 TEST_F(RuntimeTest, AThreadThatGivesItsTurnAwayGoesOnAtTheNextTurn) {
   std::vector<std::string> log;
   int notes = 0;
-  pf::start([&] {
-    log.push_back("walk 1");
-    pf::yieldTurn();
-    log.push_back("walk 2");
-  }, 0);
+  pf::start(
+      [&] {
+        log.push_back("walk 1");
+        pf::yieldTurn();
+        log.push_back("walk 2");
+      },
+      0);
   pf::start([&] { log.push_back("other"); }, 0);
   pf::setScheduleNotifier([&] { ++notes; });
   EXPECT_TRUE(pf::runUntilIdle());
@@ -179,15 +192,15 @@ TEST_F(RuntimeTest, AThreadThatGaveItsTurnAwayWaitsForANewTurn) {
   std::vector<std::string> log;
   int handOvers = 0;
   pf::setHandOverNotifier([&] { ++handOvers; });
-  int walk = pf::start([&] {
-    log.push_back("walk 1");
-    pf::yieldTurn();
-    log.push_back("walk 2");
-    log.push_back("walk got " + std::to_string(pf::waitEvent().code));
-  }, 0);
-  int other = pf::start([&] {
-    log.push_back("other " + std::to_string(pf::waitEvent().code));
-  }, 0);
+  int walk = pf::start(
+      [&] {
+        log.push_back("walk 1");
+        pf::yieldTurn();
+        log.push_back("walk 2");
+        log.push_back("walk got " + std::to_string(pf::waitEvent().code));
+      },
+      0);
+  int other = pf::start([&] { log.push_back("other " + std::to_string(pf::waitEvent().code)); }, 0);
   EXPECT_TRUE(pf::runUntilIdle(false));
   EXPECT_EQ(log, (std::vector<std::string>{"walk 1"}));
   EXPECT_EQ(handOvers, 1);
@@ -204,17 +217,21 @@ TEST_F(RuntimeTest, AThreadThatGaveItsTurnAwayWaitsForANewTurn) {
 TEST_F(RuntimeTest, StartedThreadRunsAtTheNextTurnWithAFreshNumber) {
   std::vector<std::string> log;
   std::vector<int> numbers;
-  pf::start([&] {
-    numbers.push_back(pf::thread());
-    int child = pf::start([&] {
-      log.push_back("child");
-      numbers.push_back(pf::thread());
-    }, 10000);
-    log.push_back("parent after start");
-    EXPECT_TRUE(pf::threadAlive(child));
-    pf::waitUntil([&] { return !pf::threadAlive(child); });
-    log.push_back("parent after child");
-  }, 0);
+  pf::start(
+      [&] {
+        numbers.push_back(pf::thread());
+        int child = pf::start(
+            [&] {
+              log.push_back("child");
+              numbers.push_back(pf::thread());
+            },
+            10000);
+        log.push_back("parent after start");
+        EXPECT_TRUE(pf::threadAlive(child));
+        pf::waitUntil([&] { return !pf::threadAlive(child); });
+        log.push_back("parent after child");
+      },
+      0);
   EXPECT_TRUE(log.empty());  // start() returns before the thread runs
   pf::runUntilIdle();
   // The parent waits until the child has ended; it is rechecked when woken.
@@ -235,37 +252,40 @@ TEST_F(RuntimeTest, StartHookProcedureExitHookThenLocalsNewestFirst) {
     log.push_back("exit " + std::to_string(pf::thread()));
     EXPECT_TRUE(pf::ctx().hasLocal<Trace>());  // locals outlive the exit hook
   });
-  int t = pf::start([&] {
-    log.push_back("procedure");
-    auto& older = pf::ctx().local<Trace>();
-    older.log = &log;
-    older.name = "older local";
-    pf::ctx().local<Tally>();
-    struct Second : Trace {};
-    pf::ctx().local<Second>().log = &log;
-    pf::ctx().local<Second>().name = "newer local";
-  }, 0);
+  int t = pf::start(
+      [&] {
+        log.push_back("procedure");
+        auto& older = pf::ctx().local<Trace>();
+        older.log = &log;
+        older.name = "older local";
+        pf::ctx().local<Tally>();
+        struct Second : Trace {};
+        pf::ctx().local<Second>().log = &log;
+        pf::ctx().local<Second>().name = "newer local";
+      },
+      0);
   pf::runUntilIdle();
-  EXPECT_EQ(log, (std::vector<std::string>{"start " + std::to_string(t), "procedure",
-                                           "exit " + std::to_string(t), "newer local",
-                                           "older local"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"start " + std::to_string(t), "procedure", "exit " + std::to_string(t),
+                                           "newer local", "older local"}));
 }
 
 TEST_F(RuntimeTest, ExceptionEndsOnlyItsOwnThread) {
   std::vector<std::string> log;
   pf::setThreadExitHook([&] { log.push_back("exit " + std::to_string(pf::thread())); });
   int bad = pf::start([] { throw std::runtime_error("boom"); }, 0);
-  int good = pf::start([&] {
-    pf::waitEvent();
-    log.push_back("good goes on");
-  }, 0);
+  int good = pf::start(
+      [&] {
+        pf::waitEvent();
+        log.push_back("good goes on");
+      },
+      0);
   pf::runUntilIdle();
   EXPECT_FALSE(pf::threadAlive(bad));
   EXPECT_TRUE(pf::threadAlive(good));
   pf::post(pf::EVENT::User, 0, good);
   pf::runUntilIdle();
-  EXPECT_EQ(log, (std::vector<std::string>{"exit " + std::to_string(bad), "good goes on",
-                                           "exit " + std::to_string(good)}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"exit " + std::to_string(bad), "good goes on", "exit " + std::to_string(good)}));
   EXPECT_FALSE(pf::programEnded());
 }
 
@@ -308,23 +328,27 @@ TEST_F(RuntimeTest, EndAllThreadsUnwindsEveryStack) {
     bool ranOn = false;
     pf::setThreadExitHook([&] { log.push_back("exit " + std::to_string(pf::thread())); });
     for (const char* n : {"a", "b"}) {
-      pf::start([&log, n] {
-        Trace guard{&log, std::string("stack ") + n};
-        auto& local = pf::ctx().local<Trace>();
-        local.log = &log;
-        local.name = std::string("local ") + n;
-        pf::waitEvent();
-        ADD_FAILURE() << "a waiting thread ran on after the end";
-      }, 0);
+      pf::start(
+          [&log, n] {
+            Trace guard{&log, std::string("stack ") + n};
+            auto& local = pf::ctx().local<Trace>();
+            local.log = &log;
+            local.name = std::string("local ") + n;
+            pf::waitEvent();
+            ADD_FAILURE() << "a waiting thread ran on after the end";
+          },
+          0);
     }
     int killer = 0;
     if (c.fromThread) {
-      killer = pf::start([&] {
-        Trace guard{&log, "stack killer"};
-        pf::start([&] { ranOn = true; }, 0);  // ended before its first turn
-        pf::endAllThreads();
-        ranOn = true;
-      }, 0);
+      killer = pf::start(
+          [&] {
+            Trace guard{&log, "stack killer"};
+            pf::start([&] { ranOn = true; }, 0);  // ended before its first turn
+            pf::endAllThreads();
+            ranOn = true;
+          },
+          0);
       pf::runUntilIdle();
     } else {
       pf::runUntilIdle();
@@ -338,8 +362,8 @@ TEST_F(RuntimeTest, EndAllThreadsUnwindsEveryStack) {
     std::vector<std::string> want;
     if (c.fromThread) {
       // b then a (newest first), then the caller itself.
-      want = {"stack b", "exit 3", "local b", "stack a", "exit 2", "local a",
-              "stack killer", "exit " + std::to_string(killer)};
+      want = {"stack b", "exit 3",  "local b",      "stack a",
+              "exit 2",  "local a", "stack killer", "exit " + std::to_string(killer)};
     } else {
       want = {"stack b", "exit 3", "local b", "stack a", "exit 2", "local a"};
     }
@@ -352,18 +376,22 @@ TEST_F(RuntimeTest, EndAllThreadsUnwindsEveryStack) {
 TEST_F(RuntimeTest, RunProgramReturnsWhenThreadOneEnds) {
   std::vector<std::string> log;
   int loops = 0, quits = 0;
-  pf::setEventLoop([&] {
-    ++loops;
-    while (!pf::programEnded()) pf::runUntilIdle();
-  }, [&] { ++quits; });
+  pf::setEventLoop(
+      [&] {
+        ++loops;
+        while (!pf::programEnded()) pf::runUntilIdle();
+      },
+      [&] { ++quits; });
   pf::runProgram([&] {
     EXPECT_EQ(pf::thread(), 1);
     EXPECT_TRUE(pf::inProgramThread());
-    int helper = pf::start([&] {
-      pf::post(pf::EVENT::Notify, 0, 1);
-      Trace guard{&log, "helper unwound"};
-      pf::waitEvent();  // still waiting when thread 1 ends
-    }, 0);
+    int helper = pf::start(
+        [&] {
+          pf::post(pf::EVENT::Notify, 0, 1);
+          Trace guard{&log, "helper unwound"};
+          pf::waitEvent();  // still waiting when thread 1 ends
+        },
+        0);
     Event e = pf::waitEvent();
     EXPECT_EQ(e.fromThread, helper);
     log.push_back("main done");
@@ -402,7 +430,12 @@ TEST_F(RuntimeTest, HeadlessProgramWhoseThreadsAllWaitIsEndedNotHung) {
 TEST_F(RuntimeTest, NotifierHearsOfEveryThreadThatBecomesRunnable) {
   int notes = 0;
   pf::setScheduleNotifier([&] { ++notes; });
-  int t = pf::start([] { pf::waitEvent(); pf::waitEvent(); }, 0);
+  int t = pf::start(
+      [] {
+        pf::waitEvent();
+        pf::waitEvent();
+      },
+      0);
   EXPECT_EQ(notes, 1);
   pf::post(pf::EVENT::User, 0, t);  // already runnable: no second turn needed
   EXPECT_EQ(notes, 1);

@@ -1,8 +1,8 @@
 // Files another tool or a failing disk left with values the program never writes: key
 // copies of another kind or value than their fields make, fields of another kind, and
 // bookkeeping rows without a name. Every walk ends; rebuilt keys give the records' order.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
@@ -86,7 +86,8 @@ std::vector<Damage> damages() {
   // The store's key copies and the fields they are made from, each given a value of every
   // kind SQLite keeps: into a TEXT column a number turns into a text of its digits.
   for (std::string column : {"_k_NAME", "_k_CODE", "_kd_COUNT", "NAME", "CODE", "COUNT"})
-    for (std::string value : {"X'7A7A'", "X''", "7", "-2.5", "'zz'", "''"}) out.push_back({column + " = " + value, column + "=" + value});
+    for (std::string value : {"X'7A7A'", "X''", "7", "-2.5", "'zz'", "''"})
+      out.push_back({column + " = " + value, column + "=" + value});
   out.push_back({"_kd_COUNT = 2^40", "_kd_COUNT=1099511627776"});
   out.push_back({"COUNT = 2^40", "COUNT=1099511627776"});
   out.push_back({"NAME longer than the field", "NAME='" + std::string(30, 'w') + "'"});
@@ -94,29 +95,30 @@ std::vector<Damage> damages() {
 }
 
 TEST(DamagedValues, EveryWalkEndsAndRebuiltKeysGiveTheRecordsOrder) {
-  for (const Damage& damage : damages()) [&] {
-    SCOPED_TRACE(damage.what);
-    qbtest::TempDir dir;
-    pf::FileDesc d = desc();
-    make(d, manyRows());
-    ASSERT_EQ(rawSql(dir.file("test.tps"), "UPDATE rec SET " + damage.set + " WHERE _pos=5"), SQLITE_OK);
-    Rec r;
-    pf::File f(d, &r);
-    pf::Err opened = f.open();
-    // A key copy of another kind is found at the open; the rest when its record is read.
-    ASSERT_TRUE(opened == Err::None || opened == Err::KeyFileRebuild) << pf::errorNumber(opened);
-    if (opened == Err::None) {
-      for (const auto& w : walks(f, r, d))
-        if (!w.empty() && w.back()[0] == '!') {
-          EXPECT_EQ(w.back(), "!" + std::to_string(pf::errorNumber(Err::KeyFileRebuild)));
-          EXPECT_EQ(pf::errorfile(), "test.tps");
-        }
-    }
-    EXPECT_EQ(f.build(), pf::Err::None);
-    (void)f.close();
-    ASSERT_EQ(f.open(), pf::Err::None);
-    EXPECT_EQ(walks(f, r, d), walksOfTheRecordsAsRead(d));
-  }();
+  for (const Damage& damage : damages())
+    [&] {
+      SCOPED_TRACE(damage.what);
+      qbtest::TempDir dir;
+      pf::FileDesc d = desc();
+      make(d, manyRows());
+      ASSERT_EQ(rawSql(dir.file("test.tps"), "UPDATE rec SET " + damage.set + " WHERE _pos=5"), SQLITE_OK);
+      Rec r;
+      pf::File f(d, &r);
+      pf::Err opened = f.open();
+      // A key copy of another kind is found at the open; the rest when its record is read.
+      ASSERT_TRUE(opened == Err::None || opened == Err::KeyFileRebuild) << pf::errorNumber(opened);
+      if (opened == Err::None) {
+        for (const auto& w : walks(f, r, d))
+          if (!w.empty() && w.back()[0] == '!') {
+            EXPECT_EQ(w.back(), "!" + std::to_string(pf::errorNumber(Err::KeyFileRebuild)));
+            EXPECT_EQ(pf::errorfile(), "test.tps");
+          }
+      }
+      EXPECT_EQ(f.build(), pf::Err::None);
+      (void)f.close();
+      ASSERT_EQ(f.open(), pf::Err::None);
+      EXPECT_EQ(walks(f, r, d), walksOfTheRecordsAsRead(d));
+    }();
 }
 
 TEST(DamagedValues, AReadThatMeetsADamagedKeyGoesOnOnceTheHandlerRebuiltThem) {
@@ -192,33 +194,34 @@ TEST(DamagedValues, BookkeepingWithoutNames) {
        "PRAGMA writable_schema=ON; UPDATE sqlite_master SET name=NULL WHERE name='key1_NameKey'", Err::KeyFileRebuild,
        false},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.what);
-    qbtest::TempDir dir;
-    pf::FileDesc d = desc();
-    make(d, manyRows());
-    ASSERT_EQ(rawSql(dir.file("test.tps"), c.sql), SQLITE_OK);
-    Rec r;
-    pf::File f(d, &r);
-    EXPECT_EQ(f.open(), c.open);
-    if (c.open == Err::None) {
-      EXPECT_EQ(walk(f, r, *d.key("TST:NameKey"), false).size(), manyRows().size());
-      (void)f.close();
-    } else {
-      // Nothing of the open is left behind.
-      EXPECT_EQ(pf::errorfile(), "test.tps");
-      EXPECT_FALSE(f.isOpen());
-      EXPECT_EQ(descriptorsOn(dir.file("test.tps")), 0);
-    }
-    if (c.rebuilds) {
-      EXPECT_EQ(f.build(), pf::Err::None);
-      EXPECT_EQ(f.open(), pf::Err::None);
-    } else if (c.open == Err::KeyFileRebuild) {
-      EXPECT_NE(f.build(), pf::Err::None);
-      EXPECT_EQ(pf::errorfile(), "test.tps");
-      EXPECT_EQ(descriptorsOn(dir.file("test.tps")), 0);
-    }
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.what);
+      qbtest::TempDir dir;
+      pf::FileDesc d = desc();
+      make(d, manyRows());
+      ASSERT_EQ(rawSql(dir.file("test.tps"), c.sql), SQLITE_OK);
+      Rec r;
+      pf::File f(d, &r);
+      EXPECT_EQ(f.open(), c.open);
+      if (c.open == Err::None) {
+        EXPECT_EQ(walk(f, r, *d.key("TST:NameKey"), false).size(), manyRows().size());
+        (void)f.close();
+      } else {
+        // Nothing of the open is left behind.
+        EXPECT_EQ(pf::errorfile(), "test.tps");
+        EXPECT_FALSE(f.isOpen());
+        EXPECT_EQ(descriptorsOn(dir.file("test.tps")), 0);
+      }
+      if (c.rebuilds) {
+        EXPECT_EQ(f.build(), pf::Err::None);
+        EXPECT_EQ(f.open(), pf::Err::None);
+      } else if (c.open == Err::KeyFileRebuild) {
+        EXPECT_NE(f.build(), pf::Err::None);
+        EXPECT_EQ(pf::errorfile(), "test.tps");
+        EXPECT_EQ(descriptorsOn(dir.file("test.tps")), 0);
+      }
+    }();
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The filter language on its own: values, operators, functions and errors.
 #include <gtest/gtest.h>
 
+#include "platform/core/strings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/testing.h"
 #include "platform/store/bind.h"
-#include "platform/core/strings.h"
 #include "platform/store/expr.h"
 #include "tests/platform/store/store_fixture.h"
 
@@ -17,9 +17,10 @@ TEST(ExprTest, TextComparisonIgnoresTrailingBlanksButNotCase) {
     const char* a;
     const char* b;
     int sign;
-  } cases[] = {{"abc", "abc   ", 0}, {"", "   ", 0}, {"abc", "abd", -1}, {"Abc", "abc", -1},
-               {"ab", "ab\x01", 1},  // the shorter is padded with blanks, which sort above control bytes
-               {"ab", "abc", -1},    {"b", "abc", 1}, {"\xC3\xA9", "z", 1}};
+  } cases[] =
+      {{"abc", "abc   ", 0}, {"", "   ", 0},      {"abc", "abd", -1},
+       {"Abc", "abc", -1},   {"ab", "ab\x01", 1},  // the shorter is padded with blanks, which sort above control bytes
+       {"ab", "abc", -1},    {"b", "abc", 1},     {"\xC3\xA9", "z", 1}};
   for (const auto& c : cases) {
     int r = pf::compareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
@@ -64,13 +65,13 @@ TEST(ExprTest, EvaluatesOperatorsFunctionsAndNames) {
       {"'10' = 10", 1},
       {"'' = 0", 1},
       {"'abc' < 'abd'", 1},
-      {"LEN(TST:NAME)", 20},                 // a STRING field keeps its padding
+      {"LEN(TST:NAME)", 20},  // a STRING field keeps its padding
       {"LEN(CLIP(TST:NAME))", 8},
-      {"LEN(LEFT(TST:NAME))", 20},           // LEFT keeps the length
+      {"LEN(LEFT(TST:NAME))", 20},  // LEFT keeps the length
       {"LEN(CLIP(LEFT(TST:NAME)))", 6},
       {"CLIP(LEFT(TST:NAME)) = 'Padded'", 1},
       {"LEFT(TST:NAME, 3) = 'Pad'", 1},
-      {"LEN(TST:CODE)", 4},                  // a CSTRING is as long as its text
+      {"LEN(TST:CODE)", 4},  // a CSTRING is as long as its text
       {"SUB(TST:CODE, 2, 2) = '0d'", 1},
       {"SUB(TST:CODE, -1, 1) = 'e'", 1},
       {"INSTRING('d', TST:CODE, 1, 1)", 3},
@@ -78,10 +79,10 @@ TEST(ExprTest, EvaluatesOperatorsFunctionsAndNames) {
       {"INSTRING('z', 'abc')", 0},
       {"UPPER('caf\xC3\xA9') = 'CAF\xC3\x89'", 1},
       {"LOWER('ABC') = 'abc'", 1},
-      {"upper(tst:code) = 'C0DE'", 1},       // names and functions in any case
+      {"upper(tst:code) = 'C0DE'", 1},  // names and functions in any case
       {"TST:FLAG = 1 AND TST:COUNT > 10", 1},
       {"TST:COUNT + GLO:Count", 19},
-      {"BrowseFilter", 1},                   // a text is true when not blank
+      {"BrowseFilter", 1},  // a text is true when not blank
       {"GLO:Blank", 0},
       {"CLIP(BrowseFilter) = 'News'", 1},
       {"TST:CODE & '!' = 'c0de!'", 1},
@@ -155,8 +156,8 @@ TEST(ExprTest, BindRecordMakesEveryFieldKnown) {
 
 TEST(ExprTest, RejectsWhatIsNotAnExpression) {
   pf::FileDesc d = desc();
-  for (const char* bad : {"", "(1", "1 +", "'unterminated", "FOO(1)", "CLIP()", "SUB('a')", "1 2",
-                          "NoSuchName = 1", "TST:NAME = ", ")"}) {
+  for (const char* bad : {"", "(1", "1 +", "'unterminated", "FOO(1)", "CLIP()", "SUB('a')", "1 2", "NoSuchName = 1",
+                          "TST:NAME = ", ")"}) {
     std::string error;
     EXPECT_EQ(pf::Expression::compile(bad, &d, &error), nullptr) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -188,19 +189,21 @@ TEST(ExprTest, NestingHasALimit) {
       {repeat("- ", 1000) + "1", false},
       {repeat("CLIP(", 1000) + "'a'" + repeat(")", 1000), false},
       {"1 AND " + brackets(pf::MaxExpressionDepth), true},
-      {repeat("NOT (", 60) + "0" + repeat(")", 60), false},   // 120 levels of two kinds
+      {repeat("NOT (", 60) + "0" + repeat(")", 60), false},  // 120 levels of two kinds
   };
   pf::testing::resetRuntime();
   std::vector<std::string> errors;
   std::vector<double> values;
-  pf::start([&] {
-    for (const auto& c : cases) {
-      std::string error;
-      auto e = pf::Expression::compile(c.text, nullptr, &error);
-      errors.push_back(e ? "" : error);
-      values.push_back(e ? e->evaluate(nullptr).toNumber() : -1);
-    }
-  }, 50000);
+  pf::start(
+      [&] {
+        for (const auto& c : cases) {
+          std::string error;
+          auto e = pf::Expression::compile(c.text, nullptr, &error);
+          errors.push_back(e ? "" : error);
+          values.push_back(e ? e->evaluate(nullptr).toNumber() : -1);
+        }
+      },
+      50000);
   pf::runUntilIdle();
   pf::testing::resetRuntime();
   ASSERT_EQ(errors.size(), std::size(cases));

@@ -22,23 +22,24 @@ TEST(FileNamesTest, EveryCapitalisationReachesTheSameFile) {
     const char* name;
     const char* resolved;
   } cases[] = {
-      {"Defaults.tps", "Defaults.tps"},   {"DEFAULTS.TPS", "Defaults.tps"},  {"defaults.tps", "Defaults.tps"},
-      {"sub/viewlic.TXT", "Sub/ViewLic.txt"}, {"SUB\\VIEWLIC.txt", "Sub/ViewLic.txt"},
-      {"NewFile.TPS", "NewFile.TPS"},     {"sub/New.txt", "Sub/New.txt"},    {"none/New.txt", "none/New.txt"},
+      {"Defaults.tps", "Defaults.tps"},       {"DEFAULTS.TPS", "Defaults.tps"},        {"defaults.tps", "Defaults.tps"},
+      {"sub/viewlic.TXT", "Sub/ViewLic.txt"}, {"SUB\\VIEWLIC.txt", "Sub/ViewLic.txt"}, {"NewFile.TPS", "NewFile.TPS"},
+      {"sub/New.txt", "Sub/New.txt"},         {"none/New.txt", "none/New.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(pf::resolveName(c.name), c.resolved) << c.name;
   EXPECT_EQ(pf::resolveName(dir.path() + "/DEFAULTS.tps"), dir.path() + "/Defaults.tps");
 
-  for (const char* name : {"Defaults.tps", "DEFAULTS.TPS", "defaults.tps"}) [&] {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(pf::fileExists(name));
-    pf::FileDesc d = desc(name);
-    Rec r;
-    pf::File f(d, &r);
-    ASSERT_EQ(f.open(), pf::Err::None);
-    ASSERT_EQ(f.next(), pf::Err::None);
-    EXPECT_EQ(r.NOTES.str(), "only");
-  }();
+  for (const char* name : {"Defaults.tps", "DEFAULTS.TPS", "defaults.tps"})
+    [&] {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(pf::fileExists(name));
+      pf::FileDesc d = desc(name);
+      Rec r;
+      pf::File f(d, &r);
+      ASSERT_EQ(f.open(), pf::Err::None);
+      ASSERT_EQ(f.next(), pf::Err::None);
+      EXPECT_EQ(r.NOTES.str(), "only");
+    }();
   // Creating under another capitalisation replaces the file rather than adding one.
   make(desc("DEFAULTS.TPS"), {});
   int count = 0;

@@ -22,7 +22,9 @@ std::vector<Row> keyRows() {
       {"", "", 0, 0, "r3"},        // blank and zero everywhere: in no key
       {"apple", "A", 0, 5, "r4"},  // same name as r2 in another letter case
       {"", "C", 0, 1, "r5"},       // only one of the two fields of CodeNameKey blank
-      {"\xC3\xA9" "clair", "", 0, 3, "r6"},  // "éclair": folds to "ÉCLAIR"
+      {"\xC3\xA9"
+       "clair",
+       "", 0, 3, "r6"},  // "éclair": folds to "ÉCLAIR"
       {"cherry   ", "b", 0, 3, "r7"},
   };
 }
@@ -50,19 +52,21 @@ TEST_F(IndexedTest, KeysOrderAndLeaveOutRecordsWhoseKeyFieldsAreAllBlank) {
     const char* key;  // nullptr: record order
     std::vector<std::string> ids;
   } cases[] = {
-      {nullptr, {"r1", "r2", "r3", "r4", "r5", "r6", "r7"}},
-      {"TST:NameKey", {"r2", "r4", "r1", "r7", "r6"}},
-      {"TST:CodeNameKey", {"r2", "r6", "r4", "r1", "r7", "r5"}},
-      {"TST:CountKey", {"r4", "r1", "r6", "r7", "r5"}},
+      {nullptr, {"r1", "r2", "r3", "r4", "r5", "r6", "r7"}},     {"TST:NameKey", {"r2", "r4", "r1", "r7", "r6"}},
+      {"TST:CodeNameKey", {"r2", "r6", "r4", "r1", "r7", "r5"}}, {"TST:CountKey", {"r4", "r1", "r6", "r7", "r5"}},
       {"TST:NameDownKey", {"r6", "r7", "r1", "r2", "r4"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key ? c.key : "record order");
-    if (c.key) f.set(*d.key(c.key));
-    else f.set();
+    if (c.key)
+      f.set(*d.key(c.key));
+    else
+      f.set();
     EXPECT_EQ(readAll(f, r), c.ids);
-    if (c.key) f.set(*d.key(c.key));
-    else f.set();
+    if (c.key)
+      f.set(*d.key(c.key));
+    else
+      f.set();
     std::vector<std::string> back(c.ids.rbegin(), c.ids.rend());
     EXPECT_EQ(readAll(f, r, true), back);
   }
@@ -154,19 +158,21 @@ TEST_F(IndexedTest, GetByKeyAndLocateFromTheBuffer) {
   struct Case {
     const char* typed;
     const char* first;  // nullptr: nothing at or after it
-  } cases[] = {{"b", "r1"}, {"CH", "r7"}, {"apple", "r2"}, {"", "r2"}, {"\xC3\x89", "r6"}, {"zz", "r6"}, {"\xC3\xAA", nullptr}};
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.typed);
-    r = Rec{};
-    r.NAME = c.typed;
-    f.setFromBuffer(byName);
-    if (c.first) {
-      ASSERT_EQ(f.next(), pf::Err::None);
-      EXPECT_EQ(r.NOTES.str(), c.first);
-    } else {
-      EXPECT_EQ(f.next(), RecordNotAvailable);
-    }
-  }();
+  } cases[] = {{"b", "r1"},        {"CH", "r7"}, {"apple", "r2"},      {"", "r2"},
+               {"\xC3\x89", "r6"}, {"zz", "r6"}, {"\xC3\xAA", nullptr}};
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.typed);
+      r = Rec{};
+      r.NAME = c.typed;
+      f.setFromBuffer(byName);
+      if (c.first) {
+        ASSERT_EQ(f.next(), pf::Err::None);
+        EXPECT_EQ(r.NOTES.str(), c.first);
+      } else {
+        EXPECT_EQ(f.next(), RecordNotAvailable);
+      }
+    }();
 
   // Two-field key: both fields must match, letter case ignored.
   r = Rec{};
@@ -267,20 +273,25 @@ TEST_F(IndexedTest, ASequenceSeesWritesMadeWhileItRuns) {
        },
        {"a:0", "b:0", "c:0", "b:0", "d:0", "e:0"}},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.what);
-    make(d, {{"a", "", 0, 0, "a"}, {"b", "", 0, 0, "b"}, {"c", "", 0, 0, "c"}, {"d", "", 0, 0, "d"}, {"e", "", 0, 0, "e"}});
-    pf::File f(d, &r);
-    ASSERT_EQ(f.open(), pf::Err::None);
-    f.set(*d.key("TST:NameKey"));
-    std::vector<std::string> read;
-    while (f.next() == pf::Err::None) {
-      read.push_back(r.NOTES.str() + ":" + std::to_string(r.FLAG));
-      if (read.size() == 2) c.atB(f, r, d);
-      ASSERT_LT(read.size(), 10u);
-    }
-    EXPECT_EQ(read, c.read);
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.what);
+      make(d, {{"a", "", 0, 0, "a"},
+               {"b", "", 0, 0, "b"},
+               {"c", "", 0, 0, "c"},
+               {"d", "", 0, 0, "d"},
+               {"e", "", 0, 0, "e"}});
+      pf::File f(d, &r);
+      ASSERT_EQ(f.open(), pf::Err::None);
+      f.set(*d.key("TST:NameKey"));
+      std::vector<std::string> read;
+      while (f.next() == pf::Err::None) {
+        read.push_back(r.NOTES.str() + ":" + std::to_string(r.FLAG));
+        if (read.size() == 2) c.atB(f, r, d);
+        ASSERT_LT(read.size(), 10u);
+      }
+      EXPECT_EQ(read, c.read);
+    }();
 
   // The pass itself: every record rewritten in record order, each met once.
   std::vector<Row> rows;
@@ -381,45 +392,46 @@ TEST_F(IndexedTest, AWriteOfTheRecordAsReadRefusesWhenAnotherWriterChangedIt) {
       {"another count", [](Rec& o) { o.COUNT = 7; }, pf::Err::FileChanged},
       {"other notes", [](Rec& o) { o.NOTES = "theirs"; }, pf::Err::FileChanged},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    make(d, {{"a", "", 0, 0, "a"}, {"b", "", 0, 1, "b"}});
-    Rec theirs;
-    pf::File f(d, &r), other(d, &theirs);
-    ASSERT_EQ(f.open(), pf::Err::None);
-    ASSERT_EQ(other.open(), pf::Err::None);
-    r.NAME = "b";
-    ASSERT_EQ(f.get(*d.key("TST:NameKey")), pf::Err::None);
-    const auto* p = reinterpret_cast<const unsigned char*>(&r);
-    const std::vector<unsigned char> asRead(p, p + sizeof r);
-    if (c.other) {
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      make(d, {{"a", "", 0, 0, "a"}, {"b", "", 0, 1, "b"}});
+      Rec theirs;
+      pf::File f(d, &r), other(d, &theirs);
+      ASSERT_EQ(f.open(), pf::Err::None);
+      ASSERT_EQ(other.open(), pf::Err::None);
+      r.NAME = "b";
+      ASSERT_EQ(f.get(*d.key("TST:NameKey")), pf::Err::None);
+      const auto* p = reinterpret_cast<const unsigned char*>(&r);
+      const std::vector<unsigned char> asRead(p, p + sizeof r);
+      if (c.other) {
+        ASSERT_EQ(other.get(f.position()), pf::Err::None);
+        c.other(theirs);
+        ASSERT_EQ(other.put(), pf::Err::None);
+      }
+      r.CODE = "mine";
+      std::vector<unsigned char> onFile;
+      EXPECT_EQ(f.putIfUnchanged(asRead, onFile), c.code);
+      EXPECT_EQ(pf::errorcode(), c.code);
+      EXPECT_EQ(r.CODE.str(), "mine") << "the buffer keeps what was to be written";
       ASSERT_EQ(other.get(f.position()), pf::Err::None);
-      c.other(theirs);
-      ASSERT_EQ(other.put(), pf::Err::None);
-    }
-    r.CODE = "mine";
-    std::vector<unsigned char> onFile;
-    EXPECT_EQ(f.putIfUnchanged(asRead, onFile), c.code);
-    EXPECT_EQ(pf::errorcode(), c.code);
-    EXPECT_EQ(r.CODE.str(), "mine") << "the buffer keeps what was to be written";
-    ASSERT_EQ(other.get(f.position()), pf::Err::None);
-    if (c.code == pf::Err::None) {
-      EXPECT_TRUE(onFile.empty());
+      if (c.code == pf::Err::None) {
+        EXPECT_TRUE(onFile.empty());
+        EXPECT_EQ(theirs.CODE.str(), "mine");
+        return;
+      }
+      EXPECT_EQ(theirs.CODE.str(), "") << "nothing written";
+      ASSERT_EQ(onFile.size(), sizeof(Rec));
+      const Rec& seen = *reinterpret_cast<const Rec*>(onFile.data());
+      EXPECT_EQ(seen.NAME.clip(), theirs.NAME.clip());
+      EXPECT_EQ(seen.COUNT.get(), theirs.COUNT.get());
+      EXPECT_EQ(seen.NOTES.str(), theirs.NOTES.str());
+      // Taken as the record as read, the file's record lets the write through.
+      const std::vector<unsigned char> now = onFile;
+      EXPECT_EQ(f.putIfUnchanged(now, onFile), pf::Err::None);
+      ASSERT_EQ(other.get(f.position()), pf::Err::None);
       EXPECT_EQ(theirs.CODE.str(), "mine");
-      return;
-    }
-    EXPECT_EQ(theirs.CODE.str(), "") << "nothing written";
-    ASSERT_EQ(onFile.size(), sizeof(Rec));
-    const Rec& seen = *reinterpret_cast<const Rec*>(onFile.data());
-    EXPECT_EQ(seen.NAME.clip(), theirs.NAME.clip());
-    EXPECT_EQ(seen.COUNT.get(), theirs.COUNT.get());
-    EXPECT_EQ(seen.NOTES.str(), theirs.NOTES.str());
-    // Taken as the record as read, the file's record lets the write through.
-    const std::vector<unsigned char> now = onFile;
-    EXPECT_EQ(f.putIfUnchanged(now, onFile), pf::Err::None);
-    ASSERT_EQ(other.get(f.position()), pf::Err::None);
-    EXPECT_EQ(theirs.CODE.str(), "mine");
-  }();
+    }();
 }
 
 TEST_F(IndexedTest, EndOfFileAndReadErrorHaveDifferentCodes) {
@@ -473,7 +485,8 @@ TEST_F(IndexedTest, EncryptedFilesHoldNoPlainTextAndNeedTheirPassword) {
 
   // Plain files stay readable by any SQLite tool, keys included.
   std::vector<std::string> out;
-  ASSERT_EQ(rawSql(dir.file("plain.tps"), "SELECT NAME FROM rec WHERE _k_NAME<>'' ORDER BY _k_NAME, _pos", &out), SQLITE_OK);
+  ASSERT_EQ(rawSql(dir.file("plain.tps"), "SELECT NAME FROM rec WHERE _k_NAME<>'' ORDER BY _k_NAME, _pos", &out),
+            SQLITE_OK);
   EXPECT_EQ(out, std::vector<std::string>{"UniqueDescription"});
 }
 

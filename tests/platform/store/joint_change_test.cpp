@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <dirent.h>
+#include <chrono>
 #include <thread>
 
 #include "tests/platform/store/store_fixture.h"
@@ -27,13 +27,13 @@ int keyedSql(const std::string& path, const std::string& key, const std::string&
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_exec(db, keyed.c_str(),
-                      [](void* p, int n, char** v, char**) {
-                        if (auto* o = static_cast<std::vector<std::string>*>(p); o && n > 0)
-                          o->push_back(v[0] ? v[0] : "");
-                        return 0;
-                      },
-                      out, nullptr);
+    rc = sqlite3_exec(
+        db, keyed.c_str(),
+        [](void* p, int n, char** v, char**) {
+          if (auto* o = static_cast<std::vector<std::string>*>(p); o && n > 0) o->push_back(v[0] ? v[0] : "");
+          return 0;
+        },
+        out, nullptr);
   sqlite3_close(db);
   return rc;
 }
@@ -59,27 +59,28 @@ TEST(JointChange, ARewriteMatchesAsTheKeyDoes) {
   qbtest::TempDir dir;
   const std::vector<Row> rows = {{"News"}, {"news"}, {"NEWS"}, {" News"}, {"Newsy"}, {"Other"}};
   // One file whose field is in a key, one whose field is in none.
-  for (const pf::FileDesc& d : {desc("keyed.tps"), keyless("plain.tps")}) [&] {
-    SCOPED_TRACE(d.diskName);
-    make(d, rows);
-    Rec r;
-    pf::File f(d, &r);
-    ASSERT_EQ(f.open(), pf::Err::None);
-    pf::JointChange change;
-    change.rewrite(f, 0, "nEWs  ", "Press");
-    ASSERT_EQ(change.commit(), pf::Err::None);
-    EXPECT_EQ(change.changed(), (std::vector<std::int64_t>{3}));
-    // Leading blanks and other words are other names.
-    EXPECT_EQ(names(d), (std::vector<std::string>{"Press", "Press", "Press", " News", "Newsy", "Other"}));
-    if (!d.keys.empty()) {
-      // The key follows: the new name is found by it, the old one no more.
-      r.NAME = "PRESS";
-      EXPECT_EQ(f.get(d.keys[0]), pf::Err::None);
-      r.NAME = "news";
-      EXPECT_EQ(f.get(d.keys[0]), Err::RecordNotAvailable);
-    }
-    (void)f.close();
-  }();
+  for (const pf::FileDesc& d : {desc("keyed.tps"), keyless("plain.tps")})
+    [&] {
+      SCOPED_TRACE(d.diskName);
+      make(d, rows);
+      Rec r;
+      pf::File f(d, &r);
+      ASSERT_EQ(f.open(), pf::Err::None);
+      pf::JointChange change;
+      change.rewrite(f, 0, "nEWs  ", "Press");
+      ASSERT_EQ(change.commit(), pf::Err::None);
+      EXPECT_EQ(change.changed(), (std::vector<std::int64_t>{3}));
+      // Leading blanks and other words are other names.
+      EXPECT_EQ(names(d), (std::vector<std::string>{"Press", "Press", "Press", " News", "Newsy", "Other"}));
+      if (!d.keys.empty()) {
+        // The key follows: the new name is found by it, the old one no more.
+        r.NAME = "PRESS";
+        EXPECT_EQ(f.get(d.keys[0]), pf::Err::None);
+        r.NAME = "news";
+        EXPECT_EQ(f.get(d.keys[0]), Err::RecordNotAvailable);
+      }
+      (void)f.close();
+    }();
 }
 
 TEST(JointChange, TheNewTextIsStoredAsAWriteOfTheRecordStoresIt) {
@@ -151,42 +152,44 @@ TEST(JointChange, EveryFileTakesTheChangeOrNone) {
                {"a record still as it was read", 2, Err::None, "News  "},
                {"a record another writer changed meanwhile", 2, Err::FileChanged, "news"},
                {"a record gone since it was read", 99, Err::RecordNotAvailable, "News"}};
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    qbtest::TempDir dir;
-    ThreeFiles t;
-    ASSERT_EQ(t.open(), pf::Err::None);
-    pf::JointChange change;
-    change.rewrite(t.fm, 0, "News", "Press");
-    if (c.asRead)
-      change.setIfStill(t.fs, pf::Position{c.sideRow, {}}, 0, c.asRead, "Press");
-    else
-      change.set(t.fs, pf::Position{c.sideRow, {}}, 0, "Press");
-    change.rewrite(t.ft, 0, "News", "Press");
-    EXPECT_EQ(change.commit(), c.code) << pf::error() << " / " << pf::errorfile() << " / " << pf::currentErrorStatus().extra;
-    if (c.code != Err::None) {
-      EXPECT_EQ(change.failedFile(), &t.fs);
-      EXPECT_EQ(pf::errorcode(), c.code);
-      EXPECT_EQ(pf::errorfile(), "side.tps");
-    }
-    t.close();
-    if (c.code == Err::None) {
-      EXPECT_EQ(change.changed(), (std::vector<std::int64_t>{2, 1, 1}));
-      EXPECT_EQ(names(t.main), (std::vector<std::string>{"Press", "Shops", "Press"}));
-      EXPECT_EQ(names(t.side), (std::vector<std::string>{"Shops", "Press"}));
-      EXPECT_EQ(names(t.third), (std::vector<std::string>{"Press"}));
-    } else {
-      EXPECT_EQ(names(t.main), (std::vector<std::string>{"News", "Shops", "news"}));
-      EXPECT_EQ(names(t.side), (std::vector<std::string>{"Shops", "News"}));
-      EXPECT_EQ(names(t.third), (std::vector<std::string>{"NEWS"}));
-    }
-    // Each file keeps its own key: the plain one stays readable by any tool, the
-    // encrypted ones only with theirs.
-    std::vector<std::string> out;
-    EXPECT_EQ(keyedSql(dir.file("side.tps"), "", "SELECT count(*) FROM rec", &out), SQLITE_OK);
-    EXPECT_NE(keyedSql(dir.file("third.tps"), "first secret", "SELECT count(*) FROM rec"), SQLITE_OK);
-    EXPECT_EQ(keyedSql(dir.file("third.tps"), "second secret", "SELECT count(*) FROM rec"), SQLITE_OK);
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      qbtest::TempDir dir;
+      ThreeFiles t;
+      ASSERT_EQ(t.open(), pf::Err::None);
+      pf::JointChange change;
+      change.rewrite(t.fm, 0, "News", "Press");
+      if (c.asRead)
+        change.setIfStill(t.fs, pf::Position{c.sideRow, {}}, 0, c.asRead, "Press");
+      else
+        change.set(t.fs, pf::Position{c.sideRow, {}}, 0, "Press");
+      change.rewrite(t.ft, 0, "News", "Press");
+      EXPECT_EQ(change.commit(), c.code) << pf::error() << " / " << pf::errorfile() << " / "
+                                         << pf::currentErrorStatus().extra;
+      if (c.code != Err::None) {
+        EXPECT_EQ(change.failedFile(), &t.fs);
+        EXPECT_EQ(pf::errorcode(), c.code);
+        EXPECT_EQ(pf::errorfile(), "side.tps");
+      }
+      t.close();
+      if (c.code == Err::None) {
+        EXPECT_EQ(change.changed(), (std::vector<std::int64_t>{2, 1, 1}));
+        EXPECT_EQ(names(t.main), (std::vector<std::string>{"Press", "Shops", "Press"}));
+        EXPECT_EQ(names(t.side), (std::vector<std::string>{"Shops", "Press"}));
+        EXPECT_EQ(names(t.third), (std::vector<std::string>{"Press"}));
+      } else {
+        EXPECT_EQ(names(t.main), (std::vector<std::string>{"News", "Shops", "news"}));
+        EXPECT_EQ(names(t.side), (std::vector<std::string>{"Shops", "News"}));
+        EXPECT_EQ(names(t.third), (std::vector<std::string>{"NEWS"}));
+      }
+      // Each file keeps its own key: the plain one stays readable by any tool, the
+      // encrypted ones only with theirs.
+      std::vector<std::string> out;
+      EXPECT_EQ(keyedSql(dir.file("side.tps"), "", "SELECT count(*) FROM rec", &out), SQLITE_OK);
+      EXPECT_NE(keyedSql(dir.file("third.tps"), "first secret", "SELECT count(*) FROM rec"), SQLITE_OK);
+      EXPECT_EQ(keyedSql(dir.file("third.tps"), "second secret", "SELECT count(*) FROM rec"), SQLITE_OK);
+    }();
 }
 
 TEST(JointChange, AFileThatCannotBeWrittenIsRefusedBeforeAnythingChanges) {
@@ -196,22 +199,24 @@ TEST(JointChange, AFileThatCannotBeWrittenIsRefusedBeforeAnythingChanges) {
     pf::Err code;
   } cases[] = {{"not open", -1, Err::NotOpen},
                {"read-only", pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone, Err::AccessDenied}};
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    qbtest::TempDir dir;
-    ThreeFiles t;
-    ASSERT_EQ(t.fm.open(), pf::Err::None);
-    if (c.sideMode >= 0) {
-      ASSERT_EQ(t.fs.open(c.sideMode), pf::Err::None);
-    }
-    pf::JointChange change;
-    change.rewrite(t.fm, 0, "News", "Press");
-    change.rewrite(t.fs, 0, "News", "Press");
-    EXPECT_EQ(change.commit(), c.code) << pf::error() << " / " << pf::errorfile() << " / " << pf::currentErrorStatus().extra;
-    EXPECT_EQ(change.failedFile(), &t.fs);
-    t.close();
-    EXPECT_EQ(names(t.main), (std::vector<std::string>{"News", "Shops", "news"}));
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      qbtest::TempDir dir;
+      ThreeFiles t;
+      ASSERT_EQ(t.fm.open(), pf::Err::None);
+      if (c.sideMode >= 0) {
+        ASSERT_EQ(t.fs.open(c.sideMode), pf::Err::None);
+      }
+      pf::JointChange change;
+      change.rewrite(t.fm, 0, "News", "Press");
+      change.rewrite(t.fs, 0, "News", "Press");
+      EXPECT_EQ(change.commit(), c.code) << pf::error() << " / " << pf::errorfile() << " / "
+                                         << pf::currentErrorStatus().extra;
+      EXPECT_EQ(change.failedFile(), &t.fs);
+      t.close();
+      EXPECT_EQ(names(t.main), (std::vector<std::string>{"News", "Shops", "news"}));
+    }();
 }
 
 std::int64_t fileSize(const std::string& path) {
@@ -276,22 +281,23 @@ TEST(JointChange, AKillAtAnyMomentOfTheCommitLeavesAllOrNothing) {
   ASSERT_GT(whole.count(), 0);
 
   int interrupted = 0;
-  for (double at : {0.0, 0.1, 0.25, 0.4, 0.55, 0.7, 0.85, 0.95, 1.2}) [&] {
-    SCOPED_TRACE(at);
-    run(std::chrono::microseconds(static_cast<std::int64_t>(whole.count() * at)), true);
-    if (commitInterrupted(dir)) ++interrupted;
-    // Opening the files plays back what the kill left.
-    std::vector<std::string> mainNames = names(main), sideNames = names(side);
-    ASSERT_EQ(mainNames.size(), static_cast<std::size_t>(n));
-    std::size_t renamed = std::count(mainNames.begin(), mainNames.end(), "Press");
-    EXPECT_TRUE(renamed == 0 || renamed == mainNames.size()) << renamed;
-    EXPECT_EQ(sideNames, (std::vector<std::string>{"Shops", renamed ? "Press" : "News"}));
-    for (const auto& [file, key] : {std::pair{"main.tps", "first secret"}, std::pair{"side.tps", ""}}) {
-      std::vector<std::string> check;
-      EXPECT_EQ(keyedSql(dir.file(file), key, "PRAGMA integrity_check", &check), SQLITE_OK);
-      EXPECT_EQ(check, (std::vector<std::string>{"ok"})) << file;
-    }
-  }();
+  for (double at : {0.0, 0.1, 0.25, 0.4, 0.55, 0.7, 0.85, 0.95, 1.2})
+    [&] {
+      SCOPED_TRACE(at);
+      run(std::chrono::microseconds(static_cast<std::int64_t>(whole.count() * at)), true);
+      if (commitInterrupted(dir)) ++interrupted;
+      // Opening the files plays back what the kill left.
+      std::vector<std::string> mainNames = names(main), sideNames = names(side);
+      ASSERT_EQ(mainNames.size(), static_cast<std::size_t>(n));
+      std::size_t renamed = std::count(mainNames.begin(), mainNames.end(), "Press");
+      EXPECT_TRUE(renamed == 0 || renamed == mainNames.size()) << renamed;
+      EXPECT_EQ(sideNames, (std::vector<std::string>{"Shops", renamed ? "Press" : "News"}));
+      for (const auto& [file, key] : {std::pair{"main.tps", "first secret"}, std::pair{"side.tps", ""}}) {
+        std::vector<std::string> check;
+        EXPECT_EQ(keyedSql(dir.file(file), key, "PRAGMA integrity_check", &check), SQLITE_OK);
+        EXPECT_EQ(check, (std::vector<std::string>{"ok"})) << file;
+      }
+    }();
   // Some kills must have met the commit at work, or the table proved nothing.
   EXPECT_GT(interrupted, 0);
 }

@@ -93,19 +93,20 @@ TEST_F(KeyChange, OnlyTheKeyInForceOpensEitherFileAndNoRecordIsLost) {
     pf::CipherKey* key;
   };
   Step steps[] = {{"a password", &secret}, {"another password", &other}, {"the owner password alone", &owner}};
-  for (const auto& s : steps) [&] {
-    SCOPED_TRACE(s.to);
-    std::string why;
-    ASSERT_EQ(pf::changeKey(p.files(), p.key, *s.key, &why), pf::Err::None) << why;
-    for (const pf::FileDesc* d : p.files()) {
-      SCOPED_TRACE(d->diskName);
-      for (pf::CipherKey* k : {&owner, &secret, &other})
-        EXPECT_EQ(pf::tryKey(*d, *k), k == s.key ? KeyFit::Opens : KeyFit::WrongKey);
-      EXPECT_EQ(names(*d), expectedNames(30));
-      EXPECT_FALSE(pf::fileExists(d->diskName + ".qbkey"));
-    }
-    EXPECT_EQ(p.key.hasPassword(), s.key != &owner);
-  }();
+  for (const auto& s : steps)
+    [&] {
+      SCOPED_TRACE(s.to);
+      std::string why;
+      ASSERT_EQ(pf::changeKey(p.files(), p.key, *s.key, &why), pf::Err::None) << why;
+      for (const pf::FileDesc* d : p.files()) {
+        SCOPED_TRACE(d->diskName);
+        for (pf::CipherKey* k : {&owner, &secret, &other})
+          EXPECT_EQ(pf::tryKey(*d, *k), k == s.key ? KeyFit::Opens : KeyFit::WrongKey);
+        EXPECT_EQ(names(*d), expectedNames(30));
+        EXPECT_FALSE(pf::fileExists(d->diskName + ".qbkey"));
+      }
+      EXPECT_EQ(p.key.hasPassword(), s.key != &owner);
+    }();
   EXPECT_FALSE(pf::fileExists("quillbox-rekey.journal"));
   // Positions are not handed out again: the copy kept the file's counter.
   Rec r;
@@ -136,27 +137,36 @@ TEST_F(KeyChange, WhatTheKeyOpensIsToldApartFromDamage) {
       {"no file", [] { ::unlink("one.tps"); }, KeyFit::Missing, KeyFit::Missing},
       {"intact", [] {}, KeyFit::Opens, KeyFit::WrongKey},
       {"no bytes", [] { spit("one.tps", ""); }, KeyFit::Damaged, KeyFit::Damaged},
-      {"not whole pages", [&] { spit("one.tps", bytes.substr(0, bytes.size() - 100)); }, KeyFit::Damaged, KeyFit::Damaged},
-      {"a plain database", [] {
+      {"not whole pages", [&] { spit("one.tps", bytes.substr(0, bytes.size() - 100)); }, KeyFit::Damaged,
+       KeyFit::Damaged},
+      {"a plain database",
+       [] {
          ::unlink("one.tps");
          rawSql("one.tps", "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
-       }, KeyFit::Damaged, KeyFit::Damaged},
-      {"a folder", [] {
+       },
+       KeyFit::Damaged, KeyFit::Damaged},
+      {"a folder",
+       [] {
          ::unlink("one.tps");
          ::mkdir("one.tps", 0700);
-       }, KeyFit::Damaged, KeyFit::Damaged},
+       },
+       KeyFit::Damaged, KeyFit::Damaged},
       // A key that reads the first page sees the damage behind it; a wrong one cannot.
-      {"pages after the first overwritten", [&] {
+      {"pages after the first overwritten",
+       [&] {
          std::string b = bytes;
          std::fill(b.begin() + 4096, b.end(), '\x55');
          spit("one.tps", b);
-       }, KeyFit::Damaged, KeyFit::WrongKey},
+       },
+       KeyFit::Damaged, KeyFit::WrongKey},
       // No key reads the first page; the pages behind it still tell the file's own key.
-      {"first page overwritten", [&] {
+      {"first page overwritten",
+       [&] {
          std::string b = bytes;
          std::fill(b.begin() + 16, b.begin() + 4096, '\x55');
          spit("one.tps", b);
-       }, KeyFit::Damaged, KeyFit::WrongKey},
+       },
+       KeyFit::Damaged, KeyFit::WrongKey},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,8 +250,8 @@ TEST_F(KeyChange, AFailedChangeLeavesEveryFileUnderTheOldKey) {
          (void)busy.close();
        },
        Err::Locked},
-      {"the copy of the second file cannot be written",
-       [] { ::mkdir("two.tps.qbkey", 0700); }, [] { ::rmdir("two.tps.qbkey"); }, Err::AccessDenied},
+      {"the copy of the second file cannot be written", [] { ::mkdir("two.tps.qbkey", 0700); },
+       [] { ::rmdir("two.tps.qbkey"); }, Err::AccessDenied},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,8 +296,8 @@ TEST_F(KeyChange, AJournalThatIsNotTheProgramsOwnRenamesAndRemovesNothing) {
     std::function<void()> craft;  // lays out the copies and links and writes the journal
     const char* why;              // what the refusal says
   } cases[] = {
-      {"a file outside the folder",
-       [&] { writeText(journal, dir.file("payload") + "\t" + home + "/.bashrc\n"); }, "outside the data folder"},
+      {"a file outside the folder", [&] { writeText(journal, dir.file("payload") + "\t" + home + "/.bashrc\n"); },
+       "outside the data folder"},
       {"another file of the folder", [&] { writeText(journal, "payload\tnotes.txt\n"); }, "not the program's"},
       {"the program's names behind a separator",
        [&] {

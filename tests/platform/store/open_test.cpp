@@ -40,8 +40,7 @@ TEST(OpenTest, EachTroubleHasItsError) {
       {"password on a plain file", [](auto&) { make(desc(), kRows); }, desc("test.tps", "secret"), Err::BadOwner},
       {"encrypted file opened as plain", [](auto&) { make(desc("test.tps", "right"), kRows); }, desc(),
        Err::InvalidFile},
-      {"declaration differs",
-       [](auto&) { make(desc(), kRows); },
+      {"declaration differs", [](auto&) { make(desc(), kRows); },
        [] {
          auto d = desc();
          d.fields[0].size = 30;
@@ -54,7 +53,8 @@ TEST(OpenTest, EachTroubleHasItsError) {
          rawSql(d.file("test.tps"), "DROP INDEX key1_NameKey");
        },
        desc(), Err::KeyFileRebuild},
-      {"key declared since", [](auto&) {
+      {"key declared since",
+       [](auto&) {
          auto d = desc();
          d.keys.pop_back();
          make(d, kRows);
@@ -110,48 +110,50 @@ TEST(OpenTest, TheTableMustHoldExactlyTheDeclaredColumns) {
       {"a key copy left by a key no longer declared", "ALTER TABLE rec ADD COLUMN _k_OLD TEXT NOT NULL DEFAULT ''",
        Err::None},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.what);
-    qbtest::TempDir dir;
-    make(desc(), kRows);
-    ASSERT_EQ(rawSql(dir.file("test.tps"), c.sql), SQLITE_OK);
-    pf::FileDesc d = desc();
-    Rec r;
-    pf::File f(d, &r);
-    EXPECT_EQ(f.open(), c.expect);
-    EXPECT_EQ(pf::errorcode(), c.expect);
-    if (c.expect != Err::None) {
-      if (c.expect == Err::BadRecord) {
-        EXPECT_EQ(pf::error(), "Invalid Record Declaration");
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.what);
+      qbtest::TempDir dir;
+      make(desc(), kRows);
+      ASSERT_EQ(rawSql(dir.file("test.tps"), c.sql), SQLITE_OK);
+      pf::FileDesc d = desc();
+      Rec r;
+      pf::File f(d, &r);
+      EXPECT_EQ(f.open(), c.expect);
+      EXPECT_EQ(pf::errorcode(), c.expect);
+      if (c.expect != Err::None) {
+        if (c.expect == Err::BadRecord) {
+          EXPECT_EQ(pf::error(), "Invalid Record Declaration");
+        }
+        EXPECT_FALSE(f.isOpen());
+        return;
       }
-      EXPECT_FALSE(f.isOpen());
-      return;
-    }
-    f.set(*d.key("TST:NameKey"));
-    ASSERT_EQ(f.next(), pf::Err::None);
-    EXPECT_EQ(r.NAME.clip(), "a");
-    EXPECT_EQ(r.FLAG, 0);
-  }();
+      f.set(*d.key("TST:NameKey"));
+      ASSERT_EQ(f.next(), pf::Err::None);
+      EXPECT_EQ(r.NAME.clip(), "a");
+      EXPECT_EQ(r.FLAG, 0);
+    }();
 }
 
 TEST(OpenTest, RebuildingKeysRepairsTheFile) {
-  for (const char* damage : {"DROP INDEX key1_NameKey", "DROP INDEX key4_NameDownKey; UPDATE rec SET _k_NAME='ZZZ'"}) [&] {
-    SCOPED_TRACE(damage);
-    qbtest::TempDir dir;
-    make(desc(), kRows);
-    ASSERT_EQ(rawSql(dir.file("test.tps"), damage), SQLITE_OK);
-    Rec r;
-    pf::FileDesc d = desc();
-    pf::File f(d, &r);
-    ASSERT_EQ(f.open(), Err::KeyFileRebuild);
-    ASSERT_EQ(f.build(), pf::Err::None);
-    ASSERT_EQ(f.open(), pf::Err::None);
-    f.set(*d.key("TST:NameKey"));
-    ASSERT_EQ(f.next(), pf::Err::None);
-    EXPECT_EQ(r.NOTES.str(), "a");
-    ASSERT_EQ(f.next(), pf::Err::None);
-    EXPECT_EQ(r.NOTES.str(), "b");
-  }();
+  for (const char* damage : {"DROP INDEX key1_NameKey", "DROP INDEX key4_NameDownKey; UPDATE rec SET _k_NAME='ZZZ'"})
+    [&] {
+      SCOPED_TRACE(damage);
+      qbtest::TempDir dir;
+      make(desc(), kRows);
+      ASSERT_EQ(rawSql(dir.file("test.tps"), damage), SQLITE_OK);
+      Rec r;
+      pf::FileDesc d = desc();
+      pf::File f(d, &r);
+      ASSERT_EQ(f.open(), Err::KeyFileRebuild);
+      ASSERT_EQ(f.build(), pf::Err::None);
+      ASSERT_EQ(f.open(), pf::Err::None);
+      f.set(*d.key("TST:NameKey"));
+      ASSERT_EQ(f.next(), pf::Err::None);
+      EXPECT_EQ(r.NOTES.str(), "a");
+      ASSERT_EQ(f.next(), pf::Err::None);
+      EXPECT_EQ(r.NOTES.str(), "b");
+    }();
   // A key added to the declaration is built over the records already there.
   qbtest::TempDir dir;
   pf::FileDesc old = desc();
@@ -198,20 +200,21 @@ TEST(OpenTest, SharingBetweenInstances) {
       {reader, Mode::ReadWrite | Mode::DenyRead, Err::AccessDenied},
       {normal, normal, Err::None},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(::testing::Message() << std::hex << c.held << " then " << c.asked);
-    ASSERT_EQ(holder.open(c.held), pf::Err::None);
-    EXPECT_EQ(other.open(c.asked), c.expect);
-    if (c.expect == Err::None) {
-      other.set();
-      EXPECT_EQ(other.next(), pf::Err::None);
-    }
-    (void)other.close();
-    (void)holder.close();
-    // Once the holder has gone, a normal open works again.
-    ASSERT_EQ(other.open(normal), pf::Err::None);
-    (void)other.close();
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(::testing::Message() << std::hex << c.held << " then " << c.asked);
+      ASSERT_EQ(holder.open(c.held), pf::Err::None);
+      EXPECT_EQ(other.open(c.asked), c.expect);
+      if (c.expect == Err::None) {
+        other.set();
+        EXPECT_EQ(other.next(), pf::Err::None);
+      }
+      (void)other.close();
+      (void)holder.close();
+      // Once the holder has gone, a normal open works again.
+      ASSERT_EQ(other.open(normal), pf::Err::None);
+      (void)other.close();
+    }();
 }
 
 TEST(OpenTest, AnotherProcessHoldingTheFileDeniesWriteAccess) {
@@ -307,27 +310,28 @@ TEST(OpenTest, EncryptedFilesOpenWithTheStretchedKeyOrElseTheirPassphrase) {
     bool stretched;
   };
   const Case cases[] = {{"the stretch is SQLCipher's", 0, true}, {"the stretch differs", 1, false}};
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    qbtest::TempDir dir;
-    pf::resetDerivedKeys(c.skew);
-    pf::FileDesc d = desc("test.tps", "owner");
-    make(d, kRows);
-    for (int i = 0; i < 2; ++i) {
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      qbtest::TempDir dir;
+      pf::resetDerivedKeys(c.skew);
+      pf::FileDesc d = desc("test.tps", "owner");
+      make(d, kRows);
+      for (int i = 0; i < 2; ++i) {
+        Rec r;
+        pf::File f(d, &r);
+        ASSERT_EQ(f.open(), pf::Err::None);
+        EXPECT_EQ(f.records(), 2);
+        ASSERT_EQ(f.next(), pf::Err::None);
+        EXPECT_EQ(r.NAME.clip(), "b");
+      }
+      EXPECT_EQ(pf::derivedKeysProven(), c.stretched);
       Rec r;
-      pf::File f(d, &r);
-      ASSERT_EQ(f.open(), pf::Err::None);
-      EXPECT_EQ(f.records(), 2);
-      ASSERT_EQ(f.next(), pf::Err::None);
-      EXPECT_EQ(r.NAME.clip(), "b");
-    }
-    EXPECT_EQ(pf::derivedKeysProven(), c.stretched);
-    Rec r;
-    pf::FileDesc other = desc("test.tps", "another owner");
-    pf::File f(other, &r);
-    EXPECT_EQ(f.open(), Err::BadOwner);
-    EXPECT_EQ(pf::derivedKeysProven(), c.stretched) << "a wrong key proves nothing";
-  }();
+      pf::FileDesc other = desc("test.tps", "another owner");
+      pf::File f(other, &r);
+      EXPECT_EQ(f.open(), Err::BadOwner);
+      EXPECT_EQ(pf::derivedKeysProven(), c.stretched) << "a wrong key proves nothing";
+    }();
   pf::resetDerivedKeys();
 }
 
@@ -351,23 +355,24 @@ TEST(OpenTest, CreateReplacesAnOldFileAndItsJournal) {
 }
 
 TEST(OpenTest, NewFilesAreTheirOwnersAloneWhateverTheUmask) {
-  for (mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)}) [&] {
-    SCOPED_TRACE(mask);
-    qbtest::TempDir dir;
-    qbtest::ScopedUmask as(mask);
-    for (const char* key : {"", "secret"}) {
-      pf::FileDesc d = desc("test.tps", key);
-      Rec r;
-      pf::File f(d, &r);
-      ASSERT_EQ(f.create(), pf::Err::None);
-      ASSERT_EQ(f.open(), pf::Err::None);
-      fill(r, {"a", "", 0, 0, "a"});
-      ASSERT_EQ(f.add(), pf::Err::None);   // the journal is made now
-      EXPECT_EQ(qbtest::modeOf("test.tps"), 0600);
-      EXPECT_EQ(qbtest::modeOf("test.tps-journal"), 0600);
-      (void)f.close();
-    }
-  }();
+  for (mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)})
+    [&] {
+      SCOPED_TRACE(mask);
+      qbtest::TempDir dir;
+      qbtest::ScopedUmask as(mask);
+      for (const char* key : {"", "secret"}) {
+        pf::FileDesc d = desc("test.tps", key);
+        Rec r;
+        pf::File f(d, &r);
+        ASSERT_EQ(f.create(), pf::Err::None);
+        ASSERT_EQ(f.open(), pf::Err::None);
+        fill(r, {"a", "", 0, 0, "a"});
+        ASSERT_EQ(f.add(), pf::Err::None);  // the journal is made now
+        EXPECT_EQ(qbtest::modeOf("test.tps"), 0600);
+        EXPECT_EQ(qbtest::modeOf("test.tps-journal"), 0600);
+        (void)f.close();
+      }
+    }();
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ inline pf::FileDesc desc(const std::string& diskName = "test.tps", const std::st
   if (!password.empty()) d.cipher = ownerKey(password);
   d.recordSize = 41;
   d.bufferSize = sizeof(Rec);
-  d.fields = {{"TST:NAME", pf::FieldType::String, 0, 20},   {"TST:CODE", pf::FieldType::CString, 20, 12},
-              {"TST:FLAG", pf::FieldType::Byte, 32, 1},     {"TST:COUNT", pf::FieldType::Long, 33, 4},
-              {"TST:DAY", pf::FieldType::Date, 37, 4},      {"TST:NOTES", pf::FieldType::Memo, 41, 100}};
+  d.fields = {{"TST:NAME", pf::FieldType::String, 0, 20}, {"TST:CODE", pf::FieldType::CString, 20, 12},
+              {"TST:FLAG", pf::FieldType::Byte, 32, 1},   {"TST:COUNT", pf::FieldType::Long, 33, 4},
+              {"TST:DAY", pf::FieldType::Date, 37, 4},    {"TST:NOTES", pf::FieldType::Memo, 41, 100}};
   d.keys = {{"TST:NameKey", {{0, false}}},
             {"TST:CodeNameKey", {{1, false}, {0, false}}},
             {"TST:CountKey", {{3, true}}},
@@ -73,7 +73,8 @@ inline void fill(Rec& r, const Row& row) {
 inline void make(const pf::FileDesc& d, const std::vector<Row>& rows) {
   Rec r;
   pf::File f(d, &r);
-  if (f.create() != pf::Err::None || f.open() != pf::Err::None || f.logout() != pf::Err::None) throw std::runtime_error("cannot make " + d.diskName);
+  if (f.create() != pf::Err::None || f.open() != pf::Err::None || f.logout() != pf::Err::None)
+    throw std::runtime_error("cannot make " + d.diskName);
   for (const auto& row : rows) {
     fill(r, row);
     if (f.add() != pf::Err::None) throw std::runtime_error("cannot add");
@@ -99,17 +100,18 @@ inline int rawSql(const std::string& path, const std::string& sql, std::vector<s
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_exec(db, sql.c_str(),
-                      [](void* p, int n, char** v, char**) {
-                        auto* o = static_cast<std::vector<std::string>*>(p);
-                        if (o) {
-                          std::string row;
-                          for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "");
-                          o->push_back(row);
-                        }
-                        return 0;
-                      },
-                      out, nullptr);
+    rc = sqlite3_exec(
+        db, sql.c_str(),
+        [](void* p, int n, char** v, char**) {
+          auto* o = static_cast<std::vector<std::string>*>(p);
+          if (o) {
+            std::string row;
+            for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(v[i] ? v[i] : "");
+            o->push_back(row);
+          }
+          return 0;
+        },
+        out, nullptr);
   sqlite3_close(db);
   return rc;
 }

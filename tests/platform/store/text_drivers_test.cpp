@@ -161,8 +161,9 @@ TEST(AsciiDriverTest, LinesLongShortEmptyAndUnterminated) {
   ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
 
   // A line longer than the record goes on in the next record, never cut inside a character.
-  std::vector<std::string> want = {"first", longLine.substr(0, 255), longLine.substr(255), "",
-                                   wide.substr(0, 254), wide.substr(254), "last"};
+  std::vector<std::string> want = {"first", longLine.substr(0, 255), longLine.substr(255),
+                                   "",      wide.substr(0, 254),     wide.substr(254),
+                                   "last"};
   std::vector<pf::Position> at;
   f.set();
   for (const auto& w : want) {
@@ -196,39 +197,40 @@ TEST(AsciiDriverTest, LinesLongShortEmptyAndUnterminated) {
 TEST(AsciiDriverTest, LongLinesBreakAfterABlank) {
   std::string words;
   while (words.size() < 600) words += "word" + std::to_string(words.size()) + " ";
-  std::string early = "ab " + std::string(400, 'x');   // its only blank lies too early
+  std::string early = "ab " + std::string(400, 'x');  // its only blank lies too early
   struct Case {
     const char* name;
     std::string line, end;
-    std::vector<std::size_t> sizes;   // of the records, in bytes
+    std::vector<std::size_t> sizes;  // of the records, in bytes
   } cases[] = {
       {"exactly a record, CR LF", std::string(255, 'a'), "\r\n", {255}},
       {"a record and one", std::string(256, 'a'), "\n", {255, 1}},
       {"blank too early", early, "\n", {255, 148}},
       {"ends without a line end", std::string(255, 'a') + "bc", "", {255, 2}},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    qbtest::TempDir dir;
-    spit("long.txt", c.line + c.end + (c.end.empty() ? "" : "next\n"));
-    LineRec r;
-    pf::FileDesc desc = lineDesc("long.txt");
-    pf::File f(desc, &r);
-    ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
-    std::string joined;
-    for (std::size_t size : c.sizes) {
-      ASSERT_EQ(f.next(), pf::Err::None);
-      EXPECT_EQ(f.line().size(), size);
-      joined += f.line();
-    }
-    EXPECT_EQ(joined, c.line);
-    if (c.end.empty()) {
-      EXPECT_EQ(f.next(), Err::RecordNotAvailable);
-    } else {
-      ASSERT_EQ(f.next(), pf::Err::None);
-      EXPECT_EQ(f.line(), "next");
-    }
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      qbtest::TempDir dir;
+      spit("long.txt", c.line + c.end + (c.end.empty() ? "" : "next\n"));
+      LineRec r;
+      pf::FileDesc desc = lineDesc("long.txt");
+      pf::File f(desc, &r);
+      ASSERT_EQ(f.open(pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone), pf::Err::None);
+      std::string joined;
+      for (std::size_t size : c.sizes) {
+        ASSERT_EQ(f.next(), pf::Err::None);
+        EXPECT_EQ(f.line().size(), size);
+        joined += f.line();
+      }
+      EXPECT_EQ(joined, c.line);
+      if (c.end.empty()) {
+        EXPECT_EQ(f.next(), Err::RecordNotAvailable);
+      } else {
+        ASSERT_EQ(f.next(), pf::Err::None);
+        EXPECT_EQ(f.line(), "next");
+      }
+    }();
 
   qbtest::TempDir dir;
   spit("words.txt", words + "\n");

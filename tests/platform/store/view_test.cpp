@@ -90,20 +90,21 @@ TEST_F(ViewTest, FiltersGiveTheSameRecordsAsSqlAndEvaluated) {
       {"NOT (UPPER(TST:NAME)=UPPER(GLO:Name)) AND (TST:FLAG=1)", {"3"}},
   };
   for (bool evaluated : {false, true}) {
-    for (const auto& c : cases) [&] {
-      SCOPED_TRACE(::testing::Message() << c.filter << (evaluated ? " (evaluated)" : " (SQL)"));
-      pf::View v(file);
-      v.setOrder(d.key("TST:NameKey"));
-      v.setFilter("5 Standard", c.filter);
-      v.setEvaluateOnly(evaluated);
-      ASSERT_EQ(v.open(), pf::Err::None);
-      EXPECT_EQ(v.filterRunsAsSql(), !evaluated);
-      v.set();
-      EXPECT_EQ(readAll(v), c.ids);
-      v.set();
-      EXPECT_EQ(readAll(v, true), Ids(c.ids.rbegin(), c.ids.rend()));
-      EXPECT_EQ(v.count(), static_cast<std::int64_t>(c.ids.size()));
-    }();
+    for (const auto& c : cases)
+      [&] {
+        SCOPED_TRACE(::testing::Message() << c.filter << (evaluated ? " (evaluated)" : " (SQL)"));
+        pf::View v(file);
+        v.setOrder(d.key("TST:NameKey"));
+        v.setFilter("5 Standard", c.filter);
+        v.setEvaluateOnly(evaluated);
+        ASSERT_EQ(v.open(), pf::Err::None);
+        EXPECT_EQ(v.filterRunsAsSql(), !evaluated);
+        v.set();
+        EXPECT_EQ(readAll(v), c.ids);
+        v.set();
+        EXPECT_EQ(readAll(v, true), Ids(c.ids.rbegin(), c.ids.rend()));
+        EXPECT_EQ(v.count(), static_cast<std::int64_t>(c.ids.size()));
+      }();
   }
 }
 
@@ -164,47 +165,49 @@ TEST_F(ViewTest, PagesAroundAPositionAndTypingLocator) {
   }
   make(d, rows);
   ASSERT_EQ(file.open(), pf::Err::None);
-  for (bool evaluated : {false, true}) [&] {
-    SCOPED_TRACE(evaluated ? "evaluated" : "SQL");
-    pf::View v(file);
-    v.setOrder(d.key("TST:NameKey"));
-    v.setFilter("5 Standard", "TST:FLAG=1");
-    v.setEvaluateOnly(evaluated);
-    ASSERT_EQ(v.open(), pf::Err::None);
-    EXPECT_EQ(v.count(), 150);
+  for (bool evaluated : {false, true})
+    [&] {
+      SCOPED_TRACE(evaluated ? "evaluated" : "SQL");
+      pf::View v(file);
+      v.setOrder(d.key("TST:NameKey"));
+      v.setFilter("5 Standard", "TST:FLAG=1");
+      v.setEvaluateOnly(evaluated);
+      ASSERT_EQ(v.open(), pf::Err::None);
+      EXPECT_EQ(v.count(), 150);
 
-    // A page of five after and before record 151, as a list fills around its selection.
-    pf::Position at;
-    v.set();
-    while (v.next() == pf::Err::None)
-      if (r.NOTES.str() == "151") at = v.position();
-    ASSERT_FALSE(at.empty());
-    v.setAt(at);
-    Ids after, before;
-    for (int i = 0; i < 5 && v.next() == pf::Err::None; ++i) after.push_back(r.NOTES.str());
-    v.setAt(at);
-    for (int i = 0; i < 5 && v.previous() == pf::Err::None; ++i) before.push_back(r.NOTES.str());
-    EXPECT_EQ(after, (Ids{"151", "153", "155", "157", "159"}));
-    EXPECT_EQ(before, (Ids{"151", "149", "147", "145", "143"}));
+      // A page of five after and before record 151, as a list fills around its selection.
+      pf::Position at;
+      v.set();
+      while (v.next() == pf::Err::None)
+        if (r.NOTES.str() == "151") at = v.position();
+      ASSERT_FALSE(at.empty());
+      v.setAt(at);
+      Ids after, before;
+      for (int i = 0; i < 5 && v.next() == pf::Err::None; ++i) after.push_back(r.NOTES.str());
+      v.setAt(at);
+      for (int i = 0; i < 5 && v.previous() == pf::Err::None; ++i) before.push_back(r.NOTES.str());
+      EXPECT_EQ(after, (Ids{"151", "153", "155", "157", "159"}));
+      EXPECT_EQ(before, (Ids{"151", "149", "147", "145", "143"}));
 
-    // The locator: first passing record whose name is not below what was typed.
-    struct Case {
-      const char* typed;
-      const char* first;
-    } cases[] = {{"site2", "201"}, {"SITE15", "151"}, {"s", "1"}, {"site299", "299"}, {"t", nullptr}};
-    for (const auto& c : cases) [&] {
-      SCOPED_TRACE(c.typed);
-      r = Rec{};
-      r.NAME = c.typed;
-      v.setFromBuffer();
-      if (c.first) {
-        ASSERT_EQ(v.next(), pf::Err::None);
-        EXPECT_EQ(r.NOTES.str(), c.first);
-      } else {
-        EXPECT_EQ(v.next(), Err::RecordNotAvailable);
-      }
+      // The locator: first passing record whose name is not below what was typed.
+      struct Case {
+        const char* typed;
+        const char* first;
+      } cases[] = {{"site2", "201"}, {"SITE15", "151"}, {"s", "1"}, {"site299", "299"}, {"t", nullptr}};
+      for (const auto& c : cases)
+        [&] {
+          SCOPED_TRACE(c.typed);
+          r = Rec{};
+          r.NAME = c.typed;
+          v.setFromBuffer();
+          if (c.first) {
+            ASSERT_EQ(v.next(), pf::Err::None);
+            EXPECT_EQ(r.NOTES.str(), c.first);
+          } else {
+            EXPECT_EQ(v.next(), Err::RecordNotAvailable);
+          }
+        }();
     }();
-  }();
 }
 
 TEST_F(ViewTest, WritesThroughTheViewAndCountsLeaveTheBufferAlone) {
@@ -298,21 +301,22 @@ TEST(ViewCountIndex, OlderFilesCountTheSame) {
   pf::FileDesc now = desc();
   now.countIndexes = {{"TST:NameKey", {0, 2}}};
   for (int mode : {pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone, pf::OpenMode::ReadWrite | pf::OpenMode::DenyNone,
-                   pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone}) [&] {
-    SCOPED_TRACE(mode);
-    Rec r;
-    pf::File f(now, &r);
-    ASSERT_EQ(f.open(mode), pf::Err::None);
-    pf::View v(f);
-    v.setOrder(now.key("TST:NameKey"));
-    v.setFilter("9Z", "UPPER(TST:NAME)=UPPER(GLO:Name)");
-    ASSERT_EQ(v.open(), pf::Err::None);
-    EXPECT_EQ(v.count(), 2);
-    v.setFilter("5", "TST:FLAG=1");
-    EXPECT_EQ(v.count(), 1);
-    v.clearFilter();
-    v.setFilter("5", "TST:FLAG=1");
-    EXPECT_EQ(v.count(), 2);  // the nameless record is not in the key
-  }();
+                   pf::OpenMode::ReadOnly | pf::OpenMode::DenyNone})
+    [&] {
+      SCOPED_TRACE(mode);
+      Rec r;
+      pf::File f(now, &r);
+      ASSERT_EQ(f.open(mode), pf::Err::None);
+      pf::View v(f);
+      v.setOrder(now.key("TST:NameKey"));
+      v.setFilter("9Z", "UPPER(TST:NAME)=UPPER(GLO:Name)");
+      ASSERT_EQ(v.open(), pf::Err::None);
+      EXPECT_EQ(v.count(), 2);
+      v.setFilter("5", "TST:FLAG=1");
+      EXPECT_EQ(v.count(), 1);
+      v.clearFilter();
+      v.setFilter("5", "TST:FLAG=1");
+      EXPECT_EQ(v.count(), 2);  // the nameless record is not in the key
+    }();
   pf::unbind("GLO:Name");
 }

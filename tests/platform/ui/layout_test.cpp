@@ -54,7 +54,7 @@ TEST(Layout, ParsesWindowAndNumbersControlsInOrder) {
   EXPECT_EQ(w.feq("?QUIT"), -5);
   EXPECT_EQ(w.feq("?TB"), -7);
   EXPECT_EQ(w.feq("?NAME:PROMPT"), 1);
-  EXPECT_EQ(w.feq("?loc:name"), 2);   // letter case ignored
+  EXPECT_EQ(w.feq("?loc:name"), 2);  // letter case ignored
   EXPECT_EQ(w.feq("?OK"), 8);
   EXPECT_EQ(w.feqIfAny("?NOPE"), 0);
 
@@ -66,11 +66,11 @@ TEST(Layout, ParsesWindowAndNumbersControlsInOrder) {
   const pf::Control* name = w.control(2);
   EXPECT_EQ(name->use, "LOC:NAME");
   EXPECT_EQ(name->picture, "@s20");
-  EXPECT_EQ(name->tip, "Your name\nor initials");   // a tip of two lines
+  EXPECT_EQ(name->tip, "Your name\nor initials");  // a tip of two lines
   EXPECT_EQ(name->alerts, (std::vector<int>{pf::Key::F12}));
 
   const pf::Control* pick = w.control(w.feq("?PICK"));
-  EXPECT_EQ(pick->kind, pf::Kind::DropList);   // a list with a drop part
+  EXPECT_EQ(pick->kind, pf::Kind::DropList);  // a list with a drop part
   EXPECT_EQ(pick->rows.size(), 3u);
 
   const pf::Control* flag = w.control(w.feq("?FLAG"));

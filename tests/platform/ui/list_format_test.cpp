@@ -39,7 +39,7 @@ TEST(ListFormat, ReadsEveryPartOfAColumn) {
 TEST(ListFormat, RoundTripsAndCarriesNewWidths) {
   auto f = pf::ListFormat::parse(kBrowse);
   EXPECT_EQ(f.str(), kBrowse);
-  f.columns[3].width = 0;    // a hidden column keeps its place
+  f.columns[3].width = 0;  // a hidden column keeps its place
   f.columns[5].width = 140;
   std::string changed = f.str();
   EXPECT_NE(changed.find("0L(2)|M*~Logon ID~"), std::string::npos);
@@ -49,7 +49,7 @@ TEST(ListFormat, RoundTripsAndCarriesNewWidths) {
 
 TEST(ListFormat, MovedColumnsKeepTheirCells) {
   auto f = pf::ListFormat::parse("20L~A~@s5@30R(1)~B~@n3@40C~C~@s9@");
-  std::swap(f.columns[0], f.columns[2]);   // C, B, A
+  std::swap(f.columns[0], f.columns[2]);  // C, B, A
   std::string moved = f.str();
   auto again = pf::ListFormat::parse(moved);
   ASSERT_EQ(again.columns.size(), 3u);
@@ -67,11 +67,11 @@ TEST(ListFormat, QuotesInTipsAndDamagedTexts) {
   ASSERT_EQ(f.columns.size(), 1u);
   EXPECT_EQ(f.columns[0].tip, "Bob's tip");
   EXPECT_EQ(f.str(), "50L(2)|M~It''s~@s9@Q'Bob''s tip'");
-  for (const char* bad : {"L~x~", "10L~open", "10L@s5", "10LQ'unclosed", "abc", "",
-                          // numbers no window holds (and no int either)
-                          "99999999999L(2)~x~", "32768L~x~", "10L(99999999999)~x~", "10L~x~L(40000)",
-                          "10L~x~#99999999999#"}) {
-    auto d = pf::ListFormat::parse(bad);   // never crashes; says so when it could not read it
+  for (const char* bad :
+       {"L~x~", "10L~open", "10L@s5", "10LQ'unclosed", "abc", "",
+        // numbers no window holds (and no int either)
+        "99999999999L(2)~x~", "32768L~x~", "10L(99999999999)~x~", "10L~x~L(40000)", "10L~x~#99999999999#"}) {
+    auto d = pf::ListFormat::parse(bad);  // never crashes; says so when it could not read it
     if (!std::string(bad).empty()) {
       EXPECT_FALSE(d.valid) << bad;
     }

@@ -122,16 +122,18 @@ class QtKeys : public ::testing::Test {
     pf::registerLayout("KeysChild", kChild);
     pf::registerLayout("KeysInner", kInner);
     pf::qt::install(false);
-    pf::start([this] {
-      pf::Window w("KeysFrame");
-      w.open();
-      while (w.accept()) {
-        if (w.event() != pf::EVENT::Accepted) continue;
-        if (const pf::Control* c = w.control(w.field())) seen.push_back("frame " + c->name);
-        if (w.field() == w.feq("?OPEN")) pf::start([this] { child(); }, 50000);
-        if (w.field() == w.feq("?EXIT")) w.close();
-      }
-    }, 50000);
+    pf::start(
+        [this] {
+          pf::Window w("KeysFrame");
+          w.open();
+          while (w.accept()) {
+            if (w.event() != pf::EVENT::Accepted) continue;
+            if (const pf::Control* c = w.control(w.field())) seen.push_back("frame " + c->name);
+            if (w.field() == w.feq("?OPEN")) pf::start([this] { child(); }, 50000);
+            if (w.field() == w.feq("?EXIT")) w.close();
+          }
+        },
+        50000);
     ASSERT_TRUE(wait([] { return pf::qt::frameWidget() && pf::qt::frameWidget()->isVisible(); }));
     pf::appFrame()->userPress(pf::appFrame()->feq("?OPEN"));
     ASSERT_TRUE(wait([] {
@@ -195,16 +197,13 @@ class QtKeys : public ::testing::Test {
 TEST_F(QtKeys, HotKeysReachTheControlTheyName) {
   struct Case {
     Qt::Key key;
-    const char* expect;   // what was seen, "focus ?NAME", or "menu &File"
+    const char* expect;  // what was seen, "focus ?NAME", or "menu &File"
   } cases[] = {
-      {Qt::Key_L, "focus ?LOC:TWO"},
-      {Qt::Key_D, "focus ?LOC:ONE"},
-      {Qt::Key_H, "child ?LOC:HL"},
-      {Qt::Key_O, "child ?OK"},        // not the toolbar's "Categ&ories"
-      {Qt::Key_W, "frame ?TBWEB"},     // the form has no W: the toolbar's
-      {Qt::Key_F, "menu &File"},       // the menu, not the form's "&File tab"
-      {Qt::Key_N, "tab 3"},
-      {Qt::Key_Q, "nothing"},
+      {Qt::Key_L, "focus ?LOC:TWO"}, {Qt::Key_D, "focus ?LOC:ONE"},
+      {Qt::Key_H, "child ?LOC:HL"},  {Qt::Key_O, "child ?OK"},  // not the toolbar's "Categ&ories"
+      {Qt::Key_W, "frame ?TBWEB"},                              // the form has no W: the toolbar's
+      {Qt::Key_F, "menu &File"},                                // the menu, not the form's "&File tab"
+      {Qt::Key_N, "tab 3"},          {Qt::Key_Q, "nothing"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.expect);
@@ -286,18 +285,28 @@ TEST_F(QtKeys, BoxesAnswerEnterAndEscAndGiveTheFocusBack) {
     Qt::Key key;
     int answer;
   } cases[] = {
-      {"save record, Enter", [] { return pf::message("Save?", "Save Record", pf::Icon::Question, "&Yes|&No|&Cancel", 3); }, Qt::Key_Return, 3},
-      {"save record, Esc", [] { return pf::message("Save?", "Save Record", pf::Icon::Question, "&Yes|&No|&Cancel", 1); }, Qt::Key_Escape, 3},
-      {"remove, Enter", [] { return pf::message("Remove?", "Are you sure?", pf::Icon::Exclamation, "&Remove|&Cancel", 2); }, Qt::Key_Return, 2},
-      {"yes no, Esc", [] { return pf::message("Save it?", "Save?", pf::Icon::Question, "&Yes|&No", 1); }, Qt::Key_Escape, 2},
+      {"save record, Enter",
+       [] { return pf::message("Save?", "Save Record", pf::Icon::Question, "&Yes|&No|&Cancel", 3); }, Qt::Key_Return,
+       3},
+      {"save record, Esc",
+       [] { return pf::message("Save?", "Save Record", pf::Icon::Question, "&Yes|&No|&Cancel", 1); }, Qt::Key_Escape,
+       3},
+      {"remove, Enter",
+       [] { return pf::message("Remove?", "Are you sure?", pf::Icon::Exclamation, "&Remove|&Cancel", 2); },
+       Qt::Key_Return, 2},
+      {"yes no, Esc", [] { return pf::message("Save it?", "Save?", pf::Icon::Question, "&Yes|&No", 1); },
+       Qt::Key_Escape, 2},
       {"note, Enter", [] { return pf::message("Please note", "Note"); }, Qt::Key_Return, 1},
       {"note, Esc", [] { return pf::message("URL OK?", "Link"); }, Qt::Key_Escape, 1},
       {"calendar, Enter", [] { return pf::calendarDialog(pf::CalendarRequest{}) != 0 ? 1 : 0; }, Qt::Key_Return, 1},
       {"calendar, Esc", [] { return pf::calendarDialog(pf::CalendarRequest{}) != 0 ? 1 : 0; }, Qt::Key_Escape, 0},
-      {"file, Esc", [] {
+      {"file, Esc",
+       [] {
          std::string name;
-         return pf::fileDialog(pf::FileRequest{"File to save to", "SitesCSV.csv", "CSV files|*.csv", true}, name) ? 1 : 0;
-       }, Qt::Key_Escape, 0},
+         return pf::fileDialog(pf::FileRequest{"File to save to", "SitesCSV.csv", "CSV files|*.csv", true}, name) ? 1
+                                                                                                                  : 0;
+       },
+       Qt::Key_Escape, 0},
   };
   for (const Case& k : cases) asks.push_back(k.ask);
   pf::Window* c = named("KeysChild");
@@ -336,11 +345,11 @@ TEST_F(QtKeys, KeysTypedAheadOfABoxReachIt) {
   auto note = [] { return pf::message("Please note", "Note"); };
   struct Case {
     const char* what;
-    std::vector<std::function<int()>> asks;   // the boxes F5 opens, one after the other
-    std::vector<Qt::Key> keys;                // typed at once after F5
-    bool focusGone;                           // the keys reach the frame: the form let the focus go
+    std::vector<std::function<int()>> asks;  // the boxes F5 opens, one after the other
+    std::vector<Qt::Key> keys;               // typed at once after F5
+    bool focusGone;                          // the keys reach the frame: the form let the focus go
     std::vector<int> answers;
-    const char* typed;                        // what the form's entry took afterwards
+    const char* typed;  // what the form's entry took afterwards
   } cases[] = {
       {"Enter answers the box", {saveRecord}, {Qt::Key_Return, Qt::Key_X}, false, {3}, "x"},
       {"Esc answers the box", {saveRecord}, {Qt::Key_Escape, Qt::Key_X, Qt::Key_Y}, false, {3}, "xy"},
@@ -363,8 +372,10 @@ TEST_F(QtKeys, KeysTypedAheadOfABoxReachIt) {
       key(Qt::Key_F5);
       if (k.focusGone) QApplication::focusWidget()->clearFocus();
       for (Qt::Key x : k.keys) {
-        if (k.focusGone) QTest::keyClick(pf::qt::frameWidget(), x);
-        else key(x);
+        if (k.focusGone)
+          QTest::keyClick(pf::qt::frameWidget(), x);
+        else
+          key(x);
       }
       typed += k.typed;
       wait([&] { return answers.size() == k.answers.size() && !openBox() && entry->text().toStdString() == typed; });
@@ -412,11 +423,13 @@ TEST_F(QtKeys, KeysTypedAheadOfAWindowReachIt) {
 TEST_F(QtKeys, AWindowHeldByAFormStaysBehindIt) {
   struct Case {
     const char* what;
-    bool box;                          // a box is open over the form meanwhile
-    std::function<void(QWidget*)> act; // brings the held window's frame forward
+    bool box;                           // a box is open over the form meanwhile
+    std::function<void(QWidget*)> act;  // brings the held window's frame forward
   } cases[] = {
-      {"a click on it", false, [](QWidget* held) { QTest::mouseClick(held, Qt::LeftButton, {}, QPoint(held->width() / 2, 4)); }},
-      {"a click on it under a box", true, [](QWidget* held) { QTest::mouseClick(held, Qt::LeftButton, {}, QPoint(held->width() / 2, 4)); }},
+      {"a click on it", false,
+       [](QWidget* held) { QTest::mouseClick(held, Qt::LeftButton, {}, QPoint(held->width() / 2, 4)); }},
+      {"a click on it under a box", true,
+       [](QWidget* held) { QTest::mouseClick(held, Qt::LeftButton, {}, QPoint(held->width() / 2, 4)); }},
       {"the frame activated under a box", true, [](QWidget*) { pf::qt::frameWidget()->activateWindow(); }},
   };
   asks.push_back([] { return pf::message("The website address does not start with: http", "URL OK?"); });

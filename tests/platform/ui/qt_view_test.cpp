@@ -5,17 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QTabBar>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPointer>
-#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -99,19 +99,21 @@ class QtView : public ::testing::Test {
   }
   // The frame's program: "&Open child" opens the plain window (OK closes it), Exit ends.
   static void startFrameWithPlain() {
-    pf::start([] {
-      pf::Window w("QtFrame");
-      w.open();
-      while (w.accept()) {
-        if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?OPEN")) {
-          pf::Window p("QtPlain");
-          p.open();
-          while (p.accept())
-            if (p.event() == pf::EVENT::Accepted) p.close();
-        }
-        if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?EXIT")) w.close();
-      }
-    }, 50000);
+    pf::start(
+        [] {
+          pf::Window w("QtFrame");
+          w.open();
+          while (w.accept()) {
+            if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?OPEN")) {
+              pf::Window p("QtPlain");
+              p.open();
+              while (p.accept())
+                if (p.event() == pf::EVENT::Accepted) p.close();
+            }
+            if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?EXIT")) w.close();
+          }
+        },
+        50000);
   }
   static QWidget* shownFrame() {
     pf::qt::pump(2000, [] { return pf::qt::frameWidget() && pf::qt::frameWidget()->isVisible(); });
@@ -153,17 +155,19 @@ TEST_F(QtView, FrameMenuChildBoxAndScreenshot) {
       if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?CLOSE")) w.close();
     }
   };
-  pf::start([&] {
-    pf::Window w("QtFrame");
-    w.open();
-    w.setStatusText(1, "Ready");
-    while (w.accept()) {
-      if (w.event() != pf::EVENT::Accepted) continue;
-      seen.push_back(w.control(w.field())->name);
-      if (w.field() == w.feq("?OPEN") || w.field() == w.feq("?TBOPEN")) pf::start(child, 50000);
-      if (w.field() == w.feq("?EXIT")) w.close();
-    }
-  }, 50000);
+  pf::start(
+      [&] {
+        pf::Window w("QtFrame");
+        w.open();
+        w.setStatusText(1, "Ready");
+        while (w.accept()) {
+          if (w.event() != pf::EVENT::Accepted) continue;
+          seen.push_back(w.control(w.field())->name);
+          if (w.field() == w.feq("?OPEN") || w.field() == w.feq("?TBOPEN")) pf::start(child, 50000);
+          if (w.field() == w.feq("?EXIT")) w.close();
+        }
+      },
+      50000);
 
   QWidget* frame = shownFrame();
   ASSERT_NE(frame, nullptr);
@@ -243,16 +247,18 @@ TEST_F(QtView, ADisabledMenuStaysDisabledAfterABox) {
   pf::registerLayout("QtFrame", kFrame);
   pf::qt::install(false);
   int answer = 0;
-  pf::start([&] {
-    pf::Window w("QtFrame");
-    w.open();
-    w.setProp(w.feq("?TOOLS"), pf::Prop::Disable, 1);
-    while (w.accept()) {
-      if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?OPEN"))
-        answer = pf::message("A question?", "Box", pf::Icon::Question, "&Yes|&No", 1);
-      if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?EXIT")) w.close();
-    }
-  }, 50000);
+  pf::start(
+      [&] {
+        pf::Window w("QtFrame");
+        w.open();
+        w.setProp(w.feq("?TOOLS"), pf::Prop::Disable, 1);
+        while (w.accept()) {
+          if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?OPEN"))
+            answer = pf::message("A question?", "Box", pf::Icon::Question, "&Yes|&No", 1);
+          if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?EXIT")) w.close();
+        }
+      },
+      50000);
   QWidget* frame = shownFrame();
   ASSERT_NE(frame, nullptr);
   QAction* tools = actionNamed(frame, "&Tools");
@@ -295,20 +301,22 @@ TEST_F(QtView, ColouredTextsLookGreyedWhileTheirWindowWaitsForABox) {
   pf::String<20> entry("Entry text");
   pf::String<1> check("1"), option("1");
   int answer = 0;
-  pf::start([&] {
-    pf::Window w("QtColoured");
-    w.bind("LOC:ENTRY", pf::use(entry));
-    w.bind("LOC:CHECK", pf::use(check));
-    w.bind("LOC:OPTION", pf::use(option));
-    w.open();
-    pf::ListRow row{"Row text"};
-    row.cells[0].fg = 0x0000FF;
-    w.setRows(w.feq("?LIST"), {row, row});
-    while (w.accept()) {
-      if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?ASK"))
-        answer = pf::message("A question?", "Box", pf::Icon::Question, "&Yes|&No", 1);
-    }
-  }, 50000);
+  pf::start(
+      [&] {
+        pf::Window w("QtColoured");
+        w.bind("LOC:ENTRY", pf::use(entry));
+        w.bind("LOC:CHECK", pf::use(check));
+        w.bind("LOC:OPTION", pf::use(option));
+        w.open();
+        pf::ListRow row{"Row text"};
+        row.cells[0].fg = 0x0000FF;
+        w.setRows(w.feq("?LIST"), {row, row});
+        while (w.accept()) {
+          if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?ASK"))
+            answer = pf::message("A question?", "Box", pf::Icon::Question, "&Yes|&No", 1);
+        }
+      },
+      50000);
   pf::Window* w = nullptr;
   auto shown = [&] {
     w = pf::activeWindow();
@@ -413,10 +421,12 @@ TEST_F(QtView, WindowsStayLiveWhileAThreadWaitsForAnotherProgramsLock) {
   startFrameWithPlain();
   auto* frame = qobject_cast<QMainWindow*>(shownFrame());
   ASSERT_NE(frame, nullptr);
-  pf::start([&] {
-    pf::File f(desc, buffer);
-    openResult = f.open();
-  }, 50000);
+  pf::start(
+      [&] {
+        pf::File f(desc, buffer);
+        openResult = f.open();
+      },
+      50000);
   pf::qt::pump(100);
   ASSERT_FALSE(openResult) << "the open did not wait";
 
@@ -452,8 +462,7 @@ TEST_F(QtView, OnlyWindowsThatCanBeSizedOfferMaximise) {
     return [name] {
       pf::Window w(name);
       w.open();
-      while (w.accept()) {
-      }
+      while (w.accept()) {}
     };
   };
   pf::start(stay("QtFrame"), 50000);
@@ -511,30 +520,32 @@ end
 TEST_F(QtView, ComboKeystrokesAndAHiddenChosenTab) {
   pf::registerLayout("QtCombo", kCombo);
   pf::qt::install(false);
-  std::vector<std::string> typed;   // the entry's text before the cursor at each keystroke
+  std::vector<std::string> typed;  // the entry's text before the cursor at each keystroke
   pf::Window* model = nullptr;
-  pf::start([&] {
-    pf::Window w("QtCombo");
-    model = &w;
-    w.open();
-    int combo = w.feq("?COMBO");
-    w.setRows(combo, {pf::ListRow{"Shops"}, pf::ListRow{"Sport"}, pf::ListRow{"Travel"}});
-    w.setProp(combo, pf::Prop::Immediate, 1);
-    while (w.accept()) {
-      if (w.event() == pf::EVENT::NewSelection && w.field() == combo && w.currentEvent().param) {
-        std::string t = w.text(combo);
-        std::string before = t.substr(0, static_cast<std::size_t>(w.propInt(combo, pf::Prop::SelEnd)));
-        typed.push_back(before);
-        if (!before.empty() && std::string("Travel").compare(0, before.size(), before) == 0) {
-          w.setText(combo, "Travel");
-          w.setProp(combo, pf::Prop::SelStart, static_cast<std::int64_t>(before.size()));
-          w.setProp(combo, pf::Prop::SelEnd, 6);
+  pf::start(
+      [&] {
+        pf::Window w("QtCombo");
+        model = &w;
+        w.open();
+        int combo = w.feq("?COMBO");
+        w.setRows(combo, {pf::ListRow{"Shops"}, pf::ListRow{"Sport"}, pf::ListRow{"Travel"}});
+        w.setProp(combo, pf::Prop::Immediate, 1);
+        while (w.accept()) {
+          if (w.event() == pf::EVENT::NewSelection && w.field() == combo && w.currentEvent().param) {
+            std::string t = w.text(combo);
+            std::string before = t.substr(0, static_cast<std::size_t>(w.propInt(combo, pf::Prop::SelEnd)));
+            typed.push_back(before);
+            if (!before.empty() && std::string("Travel").compare(0, before.size(), before) == 0) {
+              w.setText(combo, "Travel");
+              w.setProp(combo, pf::Prop::SelStart, static_cast<std::int64_t>(before.size()));
+              w.setProp(combo, pf::Prop::SelEnd, 6);
+            }
+          }
+          if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?HIDE")) w.hide(w.feq("?T2"));
         }
-      }
-      if (w.event() == pf::EVENT::Accepted && w.field() == w.feq("?HIDE")) w.hide(w.feq("?T2"));
-    }
-    model = nullptr;
-  }, 50000);
+        model = nullptr;
+      },
+      50000);
   pf::qt::pump(2000, [&] { return model && pf::qt::controlWidget(model->id(), model->feq("?COMBO")); });
   ASSERT_NE(model, nullptr);
   auto* cb = qobject_cast<QComboBox*>(pf::qt::controlWidget(model->id(), model->feq("?COMBO")));

@@ -63,8 +63,7 @@ struct Recorder {
   void clear() { log.clear(); }
 };
 
-inline void runWindow(pf::Window& w, Recorder& rec,
-                      const std::function<void(pf::Window&)>& react = {}) {
+inline void runWindow(pf::Window& w, Recorder& rec, const std::function<void(pf::Window&)>& react = {}) {
   w.open();
   while (w.accept()) {
     rec.log.push_back(describe(w));

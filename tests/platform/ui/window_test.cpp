@@ -73,7 +73,7 @@ TEST_F(FormTest, OpeningGivesOpenWindowThenTheFirstFocusableControl) {
   startForm();
   EXPECT_EQ(rec.log, (V{"OpenWindow", "Selected ?LOC:NAME"}));
   EXPECT_EQ(d.focused(), "?LOC:NAME");
-  EXPECT_EQ(d.text("?LOC:NAME"), "Ann");   // the variable is shown when the window opens
+  EXPECT_EQ(d.text("?LOC:NAME"), "Ann");  // the variable is shown when the window opens
   EXPECT_EQ(d.windows().at(0).caption, "Form");
 }
 
@@ -86,7 +86,7 @@ TEST_F(FormTest, LeavingAnEditedEntryTakesTheTextBeforeAccepted) {
   EXPECT_EQ(rec.log, (V{"Accepted ?LOC:NAME", "Selected ?LOC:AGE"}));
   EXPECT_EQ(nameSeenOnAccept, "Bob");
   rec.clear();
-  d.press("Tab");   // nothing edited: only the focus moves
+  d.press("Tab");  // nothing edited: only the focus moves
   EXPECT_EQ(rec.log, (V{"Selected ?LOC:FLAG"}));
   d.press("Shift+Tab");
   EXPECT_EQ(d.focused(), "?LOC:AGE");
@@ -120,7 +120,7 @@ TEST_F(FormTest, NumbersGoThroughThePictureAndBadTextIsRejected) {
   d.type("?LOC:AGE", "4x2");
   rec.clear();
   d.press("Tab");
-  EXPECT_EQ(v.age, 42);   // unchanged
+  EXPECT_EQ(v.age, 42);  // unchanged
   EXPECT_EQ(rec.log, (V{"Rejected ?LOC:AGE"}));
   EXPECT_EQ(d.focused(), "?LOC:AGE") << "a refused entry keeps the focus";
 }
@@ -186,16 +186,16 @@ TEST_F(FormTest, AcceptAllStopsAtTheControlAHandlerSelects) {
   startForm();
   rec.clear();
   d.click("?OK");
-  EXPECT_EQ(rec.log, (V{"Selected ?OK", "Accepted ?OK", "Accepted ?LOC:NAME", "Accepted ?LOC:AGE",
-                        "Selected ?LOC:AGE"}));
+  EXPECT_EQ(rec.log,
+            (V{"Selected ?OK", "Accepted ?OK", "Accepted ?LOC:NAME", "Accepted ?LOC:AGE", "Selected ?LOC:AGE"}));
   EXPECT_EQ(d.focused(), "?LOC:AGE");
   EXPECT_FALSE(d.window().inAcceptAll());
 
   d.type("?LOC:AGE", "7");
   rec.clear();
   d.click("?OK");
-  EXPECT_EQ(rec.log, (V{"Accepted ?LOC:AGE", "Selected ?OK", "Accepted ?OK", "Accepted ?LOC:NAME",
-                        "Accepted ?LOC:AGE", "Accepted ?LOC:FLAG", "Accepted ?LOC:COLOR", "Completed"}));
+  EXPECT_EQ(rec.log, (V{"Accepted ?LOC:AGE", "Selected ?OK", "Accepted ?OK", "Accepted ?LOC:NAME", "Accepted ?LOC:AGE",
+                        "Accepted ?LOC:FLAG", "Accepted ?LOC:COLOR", "Completed"}));
 }
 
 TEST_F(FormTest, ProgramSelectOfAPromptOrADisabledEntry) {
@@ -242,7 +242,7 @@ TEST(WindowNames, AnUnknownNameStopsTheProgramWithItsNameAndWindow) {
   EXPECT_NE(w.feq("?LOC:AGE"), 0);
   struct Case {
     const char* name;
-    std::function<bool()> ask;   // what a release build answers: true
+    std::function<bool()> ask;  // what a release build answers: true
     const char* says;
   };
   const Case cases[] = {
@@ -274,10 +274,19 @@ TEST_F(FormTest, AHiddenWindowIsOffTheScreenUntilShownAgain) {
 
 // --- keys -------------------------------------------------------------------------------
 TEST(Keys, NamesReadBack) {
-  struct Case { const char* name; int code; };
-  const Case cases[] = {{"F1", pf::Key::F1}, {"f12", pf::Key::F12}, {"Ctrl+Enter", pf::Key::CtrlEnter},
-                        {"Shift+Tab", pf::Key::ShiftTab}, {"Esc", pf::Key::Esc}, {"Ctrl+'", 734},
-                        {"MouseLeft2", pf::Key::MouseLeft2}, {"Delete", pf::Key::Delete}, {"A", 'A'},
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case cases[] = {{"F1", pf::Key::F1},
+                        {"f12", pf::Key::F12},
+                        {"Ctrl+Enter", pf::Key::CtrlEnter},
+                        {"Shift+Tab", pf::Key::ShiftTab},
+                        {"Esc", pf::Key::Esc},
+                        {"Ctrl+'", 734},
+                        {"MouseLeft2", pf::Key::MouseLeft2},
+                        {"Delete", pf::Key::Delete},
+                        {"A", 'A'},
                         {"F1Key", pf::Key::F1}};
   for (const auto& c : cases) {
     EXPECT_EQ(pf::parseKey(c.name), c.code) << c.name;
@@ -305,10 +314,13 @@ TEST(AlertKeys, AliasedAndAlertedKeysReachTheProcedure) {
     w.alert(pf::Key::F12);
     // A registered handler sees the key first; answering 0 passes it on.
     static int owner;
-    w.registerHandler(pf::EVENT::AlertKey, [&](pf::Window&, const pf::Event& e) {
-      ++handled;
-      return e.param == pf::Key::F3 ? 1 : 0;   // F3 it keeps for itself
-    }, &owner);
+    w.registerHandler(
+        pf::EVENT::AlertKey,
+        [&](pf::Window&, const pf::Event& e) {
+          ++handled;
+          return e.param == pf::Key::F3 ? 1 : 0;  // F3 it keeps for itself
+        },
+        &owner);
     uitest::runWindow(w, rec, [&](pf::Window& win) {
       if (win.event() == pf::EVENT::AlertKey) keys.push_back(win.keyCode());
     });
@@ -321,9 +333,9 @@ TEST(AlertKeys, AliasedAndAlertedKeysReachTheProcedure) {
   EXPECT_EQ(keys, (std::vector<int>{pf::Key::F12, pf::Key::F12})) << "F1 arrives as F12; F3 was consumed";
   pf::clearKeyAlias(pf::Key::F1);
   rec.clear();
-  d.press("F1");   // no alias, not alerted: nothing happens
+  d.press("F1");  // no alias, not alerted: nothing happens
   EXPECT_TRUE(rec.log.empty());
-  d.press("F2");   // a button's key presses it
+  d.press("F2");  // a button's key presses it
   EXPECT_EQ(rec.log, (V{"Selected ?GO", "Accepted ?GO"}));
 }
 
@@ -360,8 +372,8 @@ TEST(MessageBoxes, ButtonsAnswersAndLines) {
   pf::TestDriver d;
   std::vector<int> answers;
   d.start([&] {
-    answers.push_back(pf::message("Warning: All Color tagging will be removed!", "Are you sure?",
-                                  pf::Icon::Exclamation, "&Remove|&Cancel", 2));
+    answers.push_back(pf::message("Warning: All Color tagging will be removed!", "Are you sure?", pf::Icon::Exclamation,
+                                  "&Remove|&Cancel", 2));
     answers.push_back(pf::message("One|Two||Four"));
     answers.push_back(pf::message("Pick", "Q", pf::Icon::Question, "&Yes|&No|&Cancel", 3));
   });
@@ -370,7 +382,7 @@ TEST(MessageBoxes, ButtonsAnswersAndLines) {
   EXPECT_EQ(b->buttons, (V{"&Remove", "&Cancel"}));
   EXPECT_EQ(b->message.defaultButton, 2);
   EXPECT_EQ(b->message.icon, pf::Icon::Exclamation);
-  d.press("Enter");   // the default button
+  d.press("Enter");  // the default button
   b = d.box();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->buttons, (V{"&OK"})) << "no buttons given: a single OK";
@@ -386,15 +398,17 @@ TEST(MessageBoxes, ButtonsAnswersAndLines) {
 TEST(MessageBoxes, HaltShowsItsBoxThenEndsTheProgram) {
   pf::TestDriver d;
   bool after = false;
-  d.run([&] {
-    pf::halt("Stopped here");
-    after = true;
-  }, [&] {
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->kind, pf::DialogKind::Halt);
-    EXPECT_EQ(d.box()->message.text, "Stopped here");
-    d.answer(1);
-  });
+  d.run(
+      [&] {
+        pf::halt("Stopped here");
+        after = true;
+      },
+      [&] {
+        ASSERT_NE(d.box(), nullptr);
+        EXPECT_EQ(d.box()->kind, pf::DialogKind::Halt);
+        EXPECT_EQ(d.box()->message.text, "Stopped here");
+        d.answer(1);
+      });
   EXPECT_FALSE(after);
   EXPECT_TRUE(d.programEnded());
 }
@@ -440,8 +454,7 @@ class ListTest : public ::testing::Test {
         rec.log.push_back(uitest::describe(w));
         if (w.event() == pf::EVENT::AlertKey)
           mouseColumns.push_back(static_cast<int>(w.propInt(list, pf::Prop::MouseDownColumn)));
-        if (w.event() == pf::EVENT::Dragging || w.event() == pf::EVENT::MouseMove ||
-            w.event() == pf::EVENT::MouseUp)
+        if (w.event() == pf::EVENT::Dragging || w.event() == pf::EVENT::MouseMove || w.event() == pf::EVENT::MouseUp)
           rec.log.back() += " y=" + std::to_string(w.mouseY());
       }
     });
@@ -452,7 +465,7 @@ class ListTest : public ::testing::Test {
 TEST_F(ListTest, CellsShowThroughTheirPictures) {
   EXPECT_EQ(d.rows("?LIST"), (std::vector<V>{{"1", "Alpha", "3"}, {"0", "Beta", "0"}, {"0", "Gamma", "12"}}));
   EXPECT_EQ(d.selected("?LIST"), 1);
-  EXPECT_EQ(d.window().rowsVisible(d.feq("?LIST")), 5);   // 60 units, less the header, 10 a row
+  EXPECT_EQ(d.window().rowsVisible(d.feq("?LIST")), 5);  // 60 units, less the header, 10 a row
 }
 
 TEST_F(ListTest, TheRowsTheScreenShowsReachTheProcedure) {
@@ -472,11 +485,11 @@ TEST_F(ListTest, AClickSelectsTheRowBeforeItsAlertArrives) {
   EXPECT_EQ(mouseColumns, (std::vector<int>{1}));
   EXPECT_EQ(d.selected("?LIST"), 2);
   rec.clear();
-  d.clickRow("?LIST", 2, 3);   // same row, other column: no new selection
+  d.clickRow("?LIST", 2, 3);  // same row, other column: no new selection
   EXPECT_EQ(rec.log, (V{"AlertKey ?LIST"}));
   EXPECT_EQ(mouseColumns.back(), 3);
   rec.clear();
-  d.doubleClickRow("?LIST", 3, 2);   // not alerted: a double click accepts the list
+  d.doubleClickRow("?LIST", 3, 2);  // not alerted: a double click accepts the list
   EXPECT_EQ(rec.log, (V{"NewSelection ?LIST", "Accepted ?LIST"}));
 }
 
@@ -485,7 +498,7 @@ TEST_F(ListTest, KeysMoveWithinTheRowsAndScrollBeyondThem) {
   rec.clear();
   d.press("Down");
   d.press("Down");
-  d.press("Down");   // past the last row held
+  d.press("Down");  // past the last row held
   d.press("PgDn");
   d.press("Ctrl+Home");
   d.press("Up");
@@ -502,8 +515,7 @@ TEST_F(ListTest, ColumnResizeChangesTheFormatAndTellsTheProcedure) {
   EXPECT_EQ(rec.log, (V{"ColumnResize ?LIST"}));
   pf::Window& w = d.window();
   EXPECT_EQ(w.columnWidth(w.feq("?LIST"), 2), 55);
-  EXPECT_EQ(w.propText(w.feq("?LIST"), pf::Prop::Format),
-            "10L(2)|I~F~@n3@55L(2)|M*~Name~@s20@30R(2)|M~Visits~@n6@");
+  EXPECT_EQ(w.propText(w.feq("?LIST"), pf::Prop::Format), "10L(2)|I~F~@n3@55L(2)|M*~Name~@s20@30R(2)|M~Visits~@n6@");
   EXPECT_THROW(d.resizeColumn("?LIST", 1, 20), std::runtime_error) << "column 1 is not resizable";
 }
 
@@ -658,7 +670,10 @@ end
       {"?LOC:CODE", "x" + nul + "yz", "xyz", [&] { return code.clip(); }},
       {"?LOC:CODE", "abcdefg", "abcde", [&] { return code.clip(); }},
       {"?LOC:FREE", "123456789", "12345678", [&] { return free; }},
-      {"?LOC:FREE", "a\tb\nc\xC2\x85" "d", "abcd", [&] { return free; }},
+      {"?LOC:FREE",
+       "a\tb\nc\xC2\x85"
+       "d",
+       "abcd", [&] { return free; }},
       {"?LOC:NOTE", "one\ntwo\tthree\x07", "one\ntwo\tthre", [&] { return note.str(); }},
   };
   for (const auto& c : cases) {

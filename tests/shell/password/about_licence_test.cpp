@@ -100,8 +100,7 @@ TEST_F(AboutTest, LicenceFileMissingOrEmpty) {
       openLicence(d);
       ASSERT_NE(d.box(), nullptr);
       EXPECT_EQ(d.box()->message.caption, "File Load Error");
-      EXPECT_EQ(d.box()->message.text.rfind("ViewLic.txt File Load Error.  Error: ", 0), 0u)
-          << d.box()->message.text;
+      EXPECT_EQ(d.box()->message.text.rfind("ViewLic.txt File Load Error.  Error: ", 0), 0u) << d.box()->message.text;
       d.answer(1);
       EXPECT_FALSE(isOpen(d, "ViewLicence"));
       EXPECT_EQ(d.window().name(), "Win_About");
@@ -129,8 +128,8 @@ TEST_F(AboutTest, LongLinesWrapIntoRowsAtAWord) {
   runProgram(d, [&] {
     openLicence(d);
     std::size_t cut = longLine.rfind(' ', 254) + 1;
-    EXPECT_EQ(shown(d), (std::vector<std::string>{"short", longLine.substr(0, cut - 1),
-                                                  longLine.substr(cut), "after"}));
+    EXPECT_EQ(shown(d),
+              (std::vector<std::string>{"short", longLine.substr(0, cut - 1), longLine.substr(cut), "after"}));
   });
 }
 
@@ -167,11 +166,11 @@ TEST_F(AboutTest, ScrollingReadsThePageInView) {
     d.scroll("?ASCIIBOX", pf::EVENT::ScrollDrag, 50);
     EXPECT_EQ(shown(d).front(), "Line " + std::to_string(1 + (500 - page) / 2));
     // The popup's Move items.
-    for (auto [item, first] : std::vector<std::pair<std::string, std::string>>{
-             {"Bottom", "Line " + std::to_string(500 - page + 1)},
-             {"&Top", "Line 1"},
-             {"Page &Down", "Line " + std::to_string(page + 1)},
-             {"Page &Up", "Line 1"}}) {
+    for (auto [item, first] :
+         std::vector<std::pair<std::string, std::string>>{{"Bottom", "Line " + std::to_string(500 - page + 1)},
+                                                          {"&Top", "Line 1"},
+                                                          {"Page &Down", "Line " + std::to_string(page + 1)},
+                                                          {"Page &Up", "Line 1"}}) {
       rightClick(d);
       d.answer(item);
       EXPECT_EQ(shown(d).front(), first) << item;
@@ -203,8 +202,8 @@ TEST_F(AboutTest, FindSearchesFromTheSelectedLine) {
     const char* what;
     bool matchCase;
     bool up;
-    int selectedRow;   // 0: none
-    std::vector<std::string> found;   // each Next in turn; "" not found
+    int selectedRow;                 // 0: none
+    std::vector<std::string> found;  // each Next in turn; "" not found
   };
   const Case cases[] = {
       {"apple", false, false, 0, {"Apple pie", "apple tree", "APPLE juice", ""}},
@@ -214,33 +213,34 @@ TEST_F(AboutTest, FindSearchesFromTheSelectedLine) {
       {"APPLE", true, false, 5, {"APPLE juice"}},
       {"kiwi", false, false, 0, {""}},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(std::string(c.what) + (c.matchCase ? " case" : "") + (c.up ? " up" : " down"));
-    resetShellGlobals();
-    pf::TestDriver d;
-    runProgram(d, [&] {
-      openLicence(d);
-      if (c.selectedRow) d.clickRow("?ASCIIBOX", c.selectedRow);
-      rightClick(d);
-      d.answer("&Find");
-      ASSERT_EQ(d.window().caption(), "Find");
-      d.type("?FindWhat", c.what);
-      d.check("?MatchCase", c.matchCase);
-      d.pick("?Direction", c.up ? "Up" : "Down");
-      for (const auto& expected : c.found) {
-        d.click("?Next");
-        if (expected.empty()) {
-          ASSERT_NE(d.box(), nullptr) << "expected the end of the search";
-          d.answer(1);
-        } else {
-          EXPECT_EQ(d.box(), nullptr);
-          EXPECT_EQ(selectedText(d), expected);
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(std::string(c.what) + (c.matchCase ? " case" : "") + (c.up ? " up" : " down"));
+      resetShellGlobals();
+      pf::TestDriver d;
+      runProgram(d, [&] {
+        openLicence(d);
+        if (c.selectedRow) d.clickRow("?ASCIIBOX", c.selectedRow);
+        rightClick(d);
+        d.answer("&Find");
+        ASSERT_EQ(d.window().caption(), "Find");
+        d.type("?FindWhat", c.what);
+        d.check("?MatchCase", c.matchCase);
+        d.pick("?Direction", c.up ? "Up" : "Down");
+        for (const auto& expected : c.found) {
+          d.click("?Next");
+          if (expected.empty()) {
+            ASSERT_NE(d.box(), nullptr) << "expected the end of the search";
+            d.answer(1);
+          } else {
+            EXPECT_EQ(d.box(), nullptr);
+            EXPECT_EQ(selectedText(d), expected);
+          }
         }
-      }
-      d.click("?Cancel");
-      EXPECT_EQ(d.window().name(), "ViewLicence");
-    });
-  }();
+        d.click("?Cancel");
+        EXPECT_EQ(d.window().name(), "ViewLicence");
+      });
+    }();
 }
 
 TEST_F(AboutTest, GotoShowsTheLineAskedFor) {
@@ -253,16 +253,17 @@ TEST_F(AboutTest, GotoShowsTheLineAskedFor) {
   pf::TestDriver d;
   runProgram(d, [&] {
     openLicence(d);
-    for (const auto& c : cases) [&] {
-      SCOPED_TRACE(c.line);
-      rightClick(d);
-      d.answer("&Goto");
-      ASSERT_EQ(d.window().caption(), "Goto");
-      d.type("?LineNo", c.line);
-      d.click("?Go");
-      ASSERT_EQ(d.window().name(), "ViewLicence");
-      EXPECT_EQ(selectedText(d), c.selected);
-    }();
+    for (const auto& c : cases)
+      [&] {
+        SCOPED_TRACE(c.line);
+        rightClick(d);
+        d.answer("&Goto");
+        ASSERT_EQ(d.window().caption(), "Goto");
+        d.type("?LineNo", c.line);
+        d.click("?Go");
+        ASSERT_EQ(d.window().name(), "ViewLicence");
+        EXPECT_EQ(selectedText(d), c.selected);
+      }();
     rightClick(d);
     d.answer("&Goto");
     d.type("?LineNo", "abc");

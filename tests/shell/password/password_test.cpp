@@ -12,18 +12,17 @@ namespace {
 
 using PasswordGate = ShellTest;
 
-const char* const kInvalid =
-    "The password you entered is INVALID.||Remember that a password is Case Sensitive.||"
-    "The invalid password will be cleared.";
+const char* const kInvalid = "The password you entered is INVALID.||Remember that a password is Case Sensitive.||"
+                             "The invalid password will be cleared.";
 
 enum class Finish { None, Cancel, CloseBox, Esc };
 
 struct GateCase {
   const char* name;
-  std::vector<std::string> entries;   // each typed and validated in turn
+  std::vector<std::string> entries;  // each typed and validated in turn
   Finish finish;
   int invalidMessages;
-  std::string halt;                   // empty: the frame opens
+  std::string halt;  // empty: the frame opens
 };
 
 TEST_F(PasswordGate, EntrySequences) {
@@ -38,50 +37,51 @@ TEST_F(PasswordGate, EntrySequences) {
       {"close box", {"nope"}, Finish::CloseBox, 1, qb::HaltNotEntered},
       {"escape", {}, Finish::Esc, 0, qb::HaltNotEntered},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    resetShellGlobals();
-    TempDir own;
-    writeAccess("Secret1");
-    pf::TestDriver d;
-    int invalid = 0;
-    std::string halt;
-    bool frameBeforeRight = false, frameAfter = false;
-    runProgram(d, [&] {
-      ASSERT_TRUE(isOpen(d, "ValidatePassword"));
-      EXPECT_EQ(d.window().caption(), "Password required...");
-      EXPECT_EQ(d.focused(), "?LOC:PASSWORD");
-      for (const auto& entry : c.entries) {
-        frameBeforeRight = frameBeforeRight || isOpen(d, "Main");
-        d.type("?LOC:PASSWORD", entry);
-        d.click("?CLOSE");
-        if (d.programEnded() || (d.box() && d.box()->kind == pf::DialogKind::Halt)) break;
-        if (d.box() && d.box()->message.text == kInvalid) {
-          EXPECT_EQ(d.box()->message.caption, "Invalid...");
-          EXPECT_EQ(d.box()->message.icon, pf::Icon::RedCross);
-          ++invalid;
-          d.answer(1);
-          EXPECT_EQ(d.text("?LOC:PASSWORD"), "") << "the wrong entry is cleared";
-          EXPECT_EQ(d.focused(), "?LOC:PASSWORD");
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      resetShellGlobals();
+      TempDir own;
+      writeAccess("Secret1");
+      pf::TestDriver d;
+      int invalid = 0;
+      std::string halt;
+      bool frameBeforeRight = false, frameAfter = false;
+      runProgram(d, [&] {
+        ASSERT_TRUE(isOpen(d, "ValidatePassword"));
+        EXPECT_EQ(d.window().caption(), "Password required...");
+        EXPECT_EQ(d.focused(), "?LOC:PASSWORD");
+        for (const auto& entry : c.entries) {
+          frameBeforeRight = frameBeforeRight || isOpen(d, "Main");
+          d.type("?LOC:PASSWORD", entry);
+          d.click("?CLOSE");
+          if (d.programEnded() || (d.box() && d.box()->kind == pf::DialogKind::Halt)) break;
+          if (d.box() && d.box()->message.text == kInvalid) {
+            EXPECT_EQ(d.box()->message.caption, "Invalid...");
+            EXPECT_EQ(d.box()->message.icon, pf::Icon::RedCross);
+            ++invalid;
+            d.answer(1);
+            EXPECT_EQ(d.text("?LOC:PASSWORD"), "") << "the wrong entry is cleared";
+            EXPECT_EQ(d.focused(), "?LOC:PASSWORD");
+          }
         }
+        if (!d.box() && !d.programEnded()) {
+          if (c.finish == Finish::Cancel) d.click("?CANCELBUT");
+          if (c.finish == Finish::CloseBox) d.closeBox();
+          if (c.finish == Finish::Esc) d.press("Esc");
+        }
+        halt = haltText(d);
+        frameAfter = !d.programEnded() && isOpen(d, "Main");
+      });
+      EXPECT_EQ(invalid, c.invalidMessages);
+      EXPECT_EQ(halt, c.halt);
+      EXPECT_FALSE(frameBeforeRight) << "the frame showed before the password was right";
+      EXPECT_EQ(frameAfter, c.halt.empty());
+      EXPECT_EQ(GLO_PasswordOn, 1);
+      if (c.halt.empty()) {
+        EXPECT_TRUE(GLO_ProgramPassword.blank()) << "the copy is dropped once used";
       }
-      if (!d.box() && !d.programEnded()) {
-        if (c.finish == Finish::Cancel) d.click("?CANCELBUT");
-        if (c.finish == Finish::CloseBox) d.closeBox();
-        if (c.finish == Finish::Esc) d.press("Esc");
-      }
-      halt = haltText(d);
-      frameAfter = !d.programEnded() && isOpen(d, "Main");
-    });
-    EXPECT_EQ(invalid, c.invalidMessages);
-    EXPECT_EQ(halt, c.halt);
-    EXPECT_FALSE(frameBeforeRight) << "the frame showed before the password was right";
-    EXPECT_EQ(frameAfter, c.halt.empty());
-    EXPECT_EQ(GLO_PasswordOn, 1);
-    if (c.halt.empty()) {
-      EXPECT_TRUE(GLO_ProgramPassword.blank()) << "the copy is dropped once used";
-    }
-  }();
+    }();
 }
 
 TEST_F(PasswordGate, TheEntryMasksWhatIsTyped) {
@@ -177,8 +177,8 @@ void tamper(Tamper how) {
 }
 
 TEST_F(PasswordGate, APasswordFileRemovedOrReplacedLetsNobodyIn) {
-  const Tamper cases[] = {Tamper::Removed, Tamper::Emptied, Tamper::OwnerKeyed,
-                          Tamper::OwnerKeyedWithAPassword, Tamper::Garbage};
+  const Tamper cases[] = {Tamper::Removed, Tamper::Emptied, Tamper::OwnerKeyed, Tamper::OwnerKeyedWithAPassword,
+                          Tamper::Garbage};
   for (Tamper how : cases) {
     SCOPED_TRACE("tampered " + std::to_string(static_cast<int>(how)));
     resetShellGlobals();

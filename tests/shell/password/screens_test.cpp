@@ -33,7 +33,7 @@ TEST_F(Screens, PasswordAboutAndLicenceDraw) {
   char arg0[] = "screens";
   char* argv[] = {arg0, nullptr};
   QApplication app(argc, argv);
-  writeAccess("Secret1");   // before the view: the driver it uses leaves no view behind
+  writeAccess("Secret1");  // before the view: the driver it uses leaves no view behind
   pf::testing::resetRuntime();
   pf::resetWindowLayer();
   pf::qt::install(false);
@@ -99,12 +99,12 @@ TEST_F(Screens, PasswordAboutAndLicenceDraw) {
   l->userKey(pf::Key::MouseRight);
   pf::qt::pump(150);
   ASSERT_FALSE(pf::openDialogs().empty());
-  pf::answerDialog(pf::openDialogs().front()->id, 1);   // Find
+  pf::answerDialog(pf::openDialogs().front()->id, 1);  // Find
   shot("TextViewerFind", "find");
   press("TextViewerFind", "?Cancel");
   l->userKey(pf::Key::MouseRight);
   pf::qt::pump(150);
-  pf::answerDialog(pf::openDialogs().front()->id, 7);   // Goto
+  pf::answerDialog(pf::openDialogs().front()->id, 7);  // Goto
   shot("TextViewerGoto", "goto");
   press("TextViewerGoto", "?Cancel");
   pf::endAllThreads();

@@ -15,9 +15,8 @@ namespace {
 
 using PasswordForm = ShellTest;
 
-const char* const kImportant =
-    "Please do read the 'Help' topic first!||Click on the [ ? ] Help button from the 'Apply "
-    "Password Protection' window next.";
+const char* const kImportant = "Please do read the 'Help' topic first!||Click on the [ ? ] Help button from the 'Apply "
+                               "Password Protection' window next.";
 const char* const kCancelled = "No changes to the password configuration have been made.";
 
 // Opens the form in apply mode (no password set at start).
@@ -72,9 +71,9 @@ TEST_F(PasswordForm, ChecksInOrder) {
       {"Abcdef", "abcdef", {differ}},
       {"abc", "abd", {differ, shortPw}},
       {"abcde", "abcde", {shortPw}},
-      {"  abcd", "  abcd", {shortPw}},      // stored without its blanks: 4 characters
-      {" abcdef", "abcdef", {differ}},      // leading blanks count in the comparison
-      {"abcdef   ", "abcdef", {}},          // trailing blanks do not
+      {"  abcd", "  abcd", {shortPw}},  // stored without its blanks: 4 characters
+      {" abcdef", "abcdef", {differ}},  // leading blanks count in the comparison
+      {"abcdef   ", "abcdef", {}},      // trailing blanks do not
       {"  abcdef  ", "  abcdef", {}},
       {"Secret99", "Secret99", {}},
   };
@@ -118,7 +117,7 @@ TEST_F(PasswordForm, AnEntryChangedAfterValidationIsNotSaved) {
   runProgram(d, [&] {
     openApply(d);
     EXPECT_TRUE(validate(d, "Secret99", "Secret99").empty());
-    d.type("?LOC:MATCHPW", "x");   // not left yet: Apply takes it on the way
+    d.type("?LOC:MATCHPW", "x");  // not left yet: Apply takes it on the way
     d.click("?OKBUTTON");
     EXPECT_TRUE(isOpen(d, "Update_Password")) << "a stale validation must not close the form";
     EXPECT_FALSE(d.enabled("?OKBUTTON"));
@@ -265,7 +264,7 @@ TEST_F(PasswordForm, ChangingAndRemovingThePasswordKeepEveryWebsite) {
   writeAccess("OldPass1", true);
   struct Step {
     const char* current;
-    const char* next;   // empty: removed
+    const char* next;  // empty: removed
   } steps[] = {{"OldPass1", "NewPass22"}, {"NewPass22", ""}};
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.current) + " to \"" + s.next + "\"");
@@ -303,7 +302,8 @@ TEST_F(PasswordForm, AChangeThatCannotBeMadeSaysSoAndChangesNothing) {
     EXPECT_TRUE(isOpen(d, "Main"));
   });
   EXPECT_EQ(caption, "Not changed...");
-  EXPECT_EQ(text.rfind("The password protection could not be changed: the data files keep the password they had.", 0), 0u)
+  EXPECT_EQ(text.rfind("The password protection could not be changed: the data files keep the password they had.", 0),
+            0u)
       << text;
   EXPECT_EQ(openingPassword({"", "OldPass1", "NewPass22"}), "OldPass1");
   EXPECT_EQ(websites("OldPass1"), std::vector<std::string>{"A website"});

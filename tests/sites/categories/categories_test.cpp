@@ -19,7 +19,8 @@ const char* const Required = "This category is required by the program and can n
 TEST_F(CategoriesTest, ListInNameOrderWithCountAndOpenFlag) {
   addCategories({"apple", "Zoo"});
   openCategories();
-  EXPECT_EQ(names(), (std::vector<std::string>{"All Categories", "apple", "Default", "News", "Shops", "Travel", "Zoo"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"All Categories", "apple", "Default", "News", "Shops", "Travel", "Zoo"}));
   EXPECT_EQ(pf::trim(d.text("?LOC:COUNT")), "7");
   EXPECT_EQ(d.window().caption(), "Browse Categories");
   EXPECT_EQ(GLO_BrowseCatsOpen, 1);
@@ -42,16 +43,17 @@ TEST_F(CategoriesTest, ReservedRowsAreRefusedInAnyCase) {
       {"All Categories", "?DELETE:2"}, {"Default", "?DELETE:2"}, {"default", "?DELETE:2"},
   };
   openCategories();
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(std::string(c.row) + " " + c.button);
-    pickRow(c.row);
-    d.click(c.button, "BrowseCategories");
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.icon, pf::Icon::Exclamation);
-    std::string verb = c.button == std::string("?CHANGE:2") ? "changed." : "deleted.";
-    EXPECT_EQ(answerAll(), (Pairs{{c.row, std::string(Required) + verb}}));
-    EXPECT_FALSE(formOpen());
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(std::string(c.row) + " " + c.button);
+      pickRow(c.row);
+      d.click(c.button, "BrowseCategories");
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.icon, pf::Icon::Exclamation);
+      std::string verb = c.button == std::string("?CHANGE:2") ? "changed." : "deleted.";
+      EXPECT_EQ(answerAll(), (Pairs{{c.row, std::string(Required) + verb}}));
+      EXPECT_FALSE(formOpen());
+    }();
   EXPECT_EQ(readCategories().size(), 6u);
 }
 
@@ -61,9 +63,9 @@ TEST_F(CategoriesTest, DefaultCategoryOfPreferencesIsNotDeleted) {
   pickRow("Shops");
   d.click("?DELETE:2");
   // No count runs: the refusal is the only box.
-  EXPECT_EQ(answerAll(), (Pairs{{padded("Shops"),
-                                 "This category is set as the default category to use under [Preferences].||To "
-                                 "enable removal deselect it under [Preferences] first."}}));
+  EXPECT_EQ(answerAll(),
+            (Pairs{{padded("Shops"), "This category is set as the default category to use under [Preferences].||To "
+                                     "enable removal deselect it under [Preferences] first."}}));
   EXPECT_EQ(names().size(), 5u);
 }
 
@@ -80,10 +82,10 @@ TEST_F(CategoriesTest, CategoryInUseIsCountedAndRefused) {
   openCategories();
   pickRow("News");
   d.click("?DELETE:2");
-  EXPECT_EQ(answerAll(), (Pairs{{"Check complete...", "4 Websites have a Category of: News"},
-                                {padded("News"),
-                                 "This category is currently in use and can not be deleted.||TIP: This category "
-                                 "can be renamed by selecting the [Change] button."}}));
+  EXPECT_EQ(answerAll(),
+            (Pairs{{"Check complete...", "4 Websites have a Category of: News"},
+                   {padded("News"), "This category is currently in use and can not be deleted.||TIP: This category "
+                                    "can be renamed by selecting the [Change] button."}}));
   EXPECT_TRUE(GLO_DelCategory.blank());
   EXPECT_TRUE(GLO_OldCategory.blank());
   EXPECT_EQ(names().size(), 5u);
@@ -93,23 +95,24 @@ TEST_F(CategoriesTest, DeleteConfirmationDecides) {
   // A website of a longer name does not keep the category in use.
   addSites({{"Trips", "http://trips.example", "Travels"}});
   openCategories();
-  for (bool confirm : {false, true}) [&] {
-    SCOPED_TRACE(confirm);
-    pickRow("Travel");
-    d.click("?DELETE:2");
-    settle();
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.text, "0 Websites have a Category of: Travel");
-    d.answer(1);
-    ASSERT_NE(d.box(), nullptr);
-    EXPECT_EQ(d.box()->message.caption, "Confirm Delete");
-    d.answer(confirm ? 1 : 2);
-    settle();
-    EXPECT_EQ(d.box(), nullptr);
-    auto n = names();
-    EXPECT_EQ(std::find(n.begin(), n.end(), "Travel") != n.end(), !confirm);
-    EXPECT_EQ(pf::trim(d.text("?LOC:COUNT")), confirm ? "4" : "5");
-  }();
+  for (bool confirm : {false, true})
+    [&] {
+      SCOPED_TRACE(confirm);
+      pickRow("Travel");
+      d.click("?DELETE:2");
+      settle();
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.text, "0 Websites have a Category of: Travel");
+      d.answer(1);
+      ASSERT_NE(d.box(), nullptr);
+      EXPECT_EQ(d.box()->message.caption, "Confirm Delete");
+      d.answer(confirm ? 1 : 2);
+      settle();
+      EXPECT_EQ(d.box(), nullptr);
+      auto n = names();
+      EXPECT_EQ(std::find(n.begin(), n.end(), "Travel") != n.end(), !confirm);
+      EXPECT_EQ(pf::trim(d.text("?LOC:COUNT")), confirm ? "4" : "5");
+    }();
   EXPECT_EQ(readCategories(), (std::vector<std::string>{"All Categories", "Default", "News", "Shops"}));
 }
 
@@ -160,17 +163,22 @@ TEST_F(CategoriesTest, NameChecksOnOk) {
   const std::string apostrophe =
       "||Category will be deleted, please re-enter without an apostrophe.||Please also avoid using characters such "
       "as @#!:&;}]?<>~$ etc.";
-  const std::string others = "Please only use characters A-Z, a-z and 1234567890||Type will be deleted, please re-enter.";
+  const std::string others =
+      "Please only use characters A-Z, a-z and 1234567890||Type will be deleted, please re-enter.";
   struct Case {
     const char* typed;
     Pairs boxes;
-    const char* saved;   // empty: refused, the form still open
+    const char* saved;  // empty: refused, the form still open
   } cases[] = {
       {"Two Words", {}, "Two Words"},
       {"  Lead", {}, "Lead"},
       {"^={}`", {}, "^={}`"},
-      {"", {{"Invalid", "Category can not be blank.||Please either enter a category or select [Cancel] to abort."}}, ""},
-      {"   ", {{"Invalid", "Category can not be blank.||Please either enter a category or select [Cancel] to abort."}}, ""},
+      {"",
+       {{"Invalid", "Category can not be blank.||Please either enter a category or select [Cancel] to abort."}},
+       ""},
+      {"   ",
+       {{"Invalid", "Category can not be blank.||Please either enter a category or select [Cancel] to abort."}},
+       ""},
       // The apostrophe's pass comes first, whatever else the name holds.
       {"It's!", {{"Disallowed character...", "Please remove the APOSTROPHE in:  " + padded("It's!") + apostrophe}}, ""},
       {"A!#", {{padded("A!#"), others}}, ""},
@@ -182,26 +190,27 @@ TEST_F(CategoriesTest, NameChecksOnOk) {
       {"Why?", {{padded("Why?"), others}}, ""},
   };
   openCategories();
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.typed);
-    addThroughForm(c.typed);
-    if (!c.boxes.empty()) {
-      EXPECT_EQ(d.box()->message.icon, c.boxes[0].first == "Invalid" ? pf::Icon::Exclamation : pf::Icon::RedCross);
-    }
-    EXPECT_EQ(answerAll(), c.boxes);
-    if (*c.saved) {
-      EXPECT_FALSE(formOpen());
-      auto n = names();
-      EXPECT_NE(std::find(n.begin(), n.end(), c.saved), n.end());
-    } else {
-      ASSERT_TRUE(formOpen());
-      EXPECT_EQ(d.focused("UpdateCategory"), "?CAT:CATEGORY");
-      EXPECT_EQ(pf::trim(d.text("?CAT:CATEGORY", "UpdateCategory")), "");
-      d.click("?CANCEL", "UpdateCategory");
-      answerAll();
-      EXPECT_FALSE(formOpen());
-    }
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.typed);
+      addThroughForm(c.typed);
+      if (!c.boxes.empty()) {
+        EXPECT_EQ(d.box()->message.icon, c.boxes[0].first == "Invalid" ? pf::Icon::Exclamation : pf::Icon::RedCross);
+      }
+      EXPECT_EQ(answerAll(), c.boxes);
+      if (*c.saved) {
+        EXPECT_FALSE(formOpen());
+        auto n = names();
+        EXPECT_NE(std::find(n.begin(), n.end(), c.saved), n.end());
+      } else {
+        ASSERT_TRUE(formOpen());
+        EXPECT_EQ(d.focused("UpdateCategory"), "?CAT:CATEGORY");
+        EXPECT_EQ(pf::trim(d.text("?CAT:CATEGORY", "UpdateCategory")), "");
+        d.click("?CANCEL", "UpdateCategory");
+        answerAll();
+        EXPECT_FALSE(formOpen());
+      }
+    }();
   // Nothing blank or refused reached the file.
   EXPECT_EQ(readCategories().size(), 8u);
 }
@@ -221,18 +230,20 @@ TEST(CategoryNames, EveryForbiddenCharacterHasItsPass) {
 
 TEST_F(CategoriesTest, ReservedNamesInAnyCaseAreNotDuplicated) {
   openCategories();
-  for (const char* typed : {"default", "DEFAULT", "All categories", "aLL cATEGORIES", "  Default"}) [&] {
-    SCOPED_TRACE(typed);
-    addThroughForm(typed);
-    Pairs boxes = answerAll();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, padded(pf::left(typed)));
-    EXPECT_EQ(boxes[0].second, "This program category can not be duplicated.||Please enter another category description.");
-    ASSERT_TRUE(formOpen());
-    EXPECT_EQ(d.focused("UpdateCategory"), "?CAT:CATEGORY");
-    d.click("?CANCEL", "UpdateCategory");
-    answerAll();
-  }();
+  for (const char* typed : {"default", "DEFAULT", "All categories", "aLL cATEGORIES", "  Default"})
+    [&] {
+      SCOPED_TRACE(typed);
+      addThroughForm(typed);
+      Pairs boxes = answerAll();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].first, padded(pf::left(typed)));
+      EXPECT_EQ(boxes[0].second,
+                "This program category can not be duplicated.||Please enter another category description.");
+      ASSERT_TRUE(formOpen());
+      EXPECT_EQ(d.focused("UpdateCategory"), "?CAT:CATEGORY");
+      d.click("?CANCEL", "UpdateCategory");
+      answerAll();
+    }();
   EXPECT_EQ(readCategories().size(), 5u);
 }
 
@@ -247,34 +258,42 @@ TEST_F(CategoriesTest, RenameGivesTheNewNameToEveryWebsiteOfTheOld) {
   struct Case {
     const char* row;
     const char* typed;
-    std::vector<std::pair<const char*, const char*>> after;   // website, category
+    std::vector<std::pair<const char*, const char*>> after;  // website, category
     std::vector<std::string> rows;
   } cases[] = {
-      {"News", "Press",
-       {{"Paper", "Press"}, {"Wire", "Press"}, {"Loud", "Press"}, {"Indent", " News"}, {"Longer", "Newsy"},
+      {"News",
+       "Press",
+       {{"Paper", "Press"},
+        {"Wire", "Press"},
+        {"Loud", "Press"},
+        {"Indent", " News"},
+        {"Longer", "Newsy"},
         {"Shop", "Shops"}},
        {"All Categories", "Default", "Press", "Shops", "Travel"}},
       // Only the letter case changes: the websites take the new spelling.
-      {"Shops", "SHOPS", {{"Shop", "SHOPS"}, {"Mall", "SHOPS"}, {"Paper", "Press"}},
+      {"Shops",
+       "SHOPS",
+       {{"Shop", "SHOPS"}, {"Mall", "SHOPS"}, {"Paper", "Press"}},
        {"All Categories", "Default", "Press", "SHOPS", "Travel"}},
   };
   openCategories();
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.typed);
-    pickRow(c.row);
-    d.click("?CHANGE:2");
-    ASSERT_TRUE(formOpen());
-    EXPECT_EQ(d.window().caption(), "Change Category");
-    d.type("?CAT:CATEGORY", c.typed, "UpdateCategory");
-    d.click("?OK", "UpdateCategory");
-    EXPECT_EQ(answerAll(), Pairs{});   // the rename shows nothing
-    EXPECT_FALSE(formOpen());
-    auto sites = readSites();
-    for (const auto& [site, category] : c.after) EXPECT_EQ(findSite(sites, site).CATEGORY.clip(), category) << site;
-    EXPECT_EQ(names(), c.rows);
-    EXPECT_TRUE(GLO_OldCategory.blank());
-    EXPECT_EQ(GLO_DelCategory.clip(), c.typed);
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.typed);
+      pickRow(c.row);
+      d.click("?CHANGE:2");
+      ASSERT_TRUE(formOpen());
+      EXPECT_EQ(d.window().caption(), "Change Category");
+      d.type("?CAT:CATEGORY", c.typed, "UpdateCategory");
+      d.click("?OK", "UpdateCategory");
+      EXPECT_EQ(answerAll(), Pairs{});  // the rename shows nothing
+      EXPECT_FALSE(formOpen());
+      auto sites = readSites();
+      for (const auto& [site, category] : c.after) EXPECT_EQ(findSite(sites, site).CATEGORY.clip(), category) << site;
+      EXPECT_EQ(names(), c.rows);
+      EXPECT_TRUE(GLO_OldCategory.blank());
+      EXPECT_EQ(GLO_DelCategory.clip(), c.typed);
+    }();
 }
 
 TEST_F(CategoriesTest, OkWithTheNameAsItWasWritesNothing) {
@@ -303,15 +322,16 @@ TEST_F(CategoriesTest, ANameTakenInAnyCaseIsRefused) {
   addSites({{"Unfiled", "http://unfiled.example", ""}});
   const std::string refusal = "This category already exists.||Please enter another category description.";
   openCategories();
-  for (const char* typed : {"News", "news", "SHOPS  "}) [&] {
-    SCOPED_TRACE(typed);
-    addThroughForm(typed);
-    EXPECT_EQ(answerAll(), (Pairs{{padded(pf::clip(typed)), refusal}}));
-    ASSERT_TRUE(formOpen());
-    EXPECT_EQ(d.focused("UpdateCategory"), "?CAT:CATEGORY");
-    d.click("?CANCEL", "UpdateCategory");
-    answerAll();
-  }();
+  for (const char* typed : {"News", "news", "SHOPS  "})
+    [&] {
+      SCOPED_TRACE(typed);
+      addThroughForm(typed);
+      EXPECT_EQ(answerAll(), (Pairs{{padded(pf::clip(typed)), refusal}}));
+      ASSERT_TRUE(formOpen());
+      EXPECT_EQ(d.focused("UpdateCategory"), "?CAT:CATEGORY");
+      d.click("?CANCEL", "UpdateCategory");
+      answerAll();
+    }();
   // Renamed onto another category's name: refused, nothing renamed.
   addSites({{"Trip", "http://trip.example", "Travel"}});
   pickRow("Travel");
@@ -336,7 +356,7 @@ TEST_F(CategoriesTest, ClosingNoteWhileBrowseWebsitesIsOpen) {
     const char* button;
     bool note;
   } cases[] = {
-      {1, "?INSERT:2", true},    // even when the form is cancelled
+      {1, "?INSERT:2", true},  // even when the form is cancelled
       {1, "?CHANGE:2", true},
       {1, "?DELETE:2", false},
       {0, "?INSERT:2", false},

@@ -23,10 +23,7 @@ TEST_F(PickerTest, InitialChoice) {
     const char* held;
     const char* chosen;
   } cases[] = {
-      {"Shops", "Shops"},
-      {"Default", "Default"},
-      {"", "All Categories"},
-      {"Cat in use", "All Categories"},
+      {"Shops", "Shops"},         {"Default", "Default"}, {"", "All Categories"}, {"Cat in use", "All Categories"},
       {"Gone", "All Categories"},
   };
   for (const Case& c : cases) {
@@ -36,10 +33,10 @@ TEST_F(PickerTest, InitialChoice) {
     EXPECT_EQ(d.window().caption(), "Selected category listing...");
     std::vector<std::string> shown;
     for (const auto& r : d.rows("?CAT:CATEGORY")) shown.push_back(pf::trim(r[0]));
-    EXPECT_EQ(shown, (std::vector<std::string>{"All Categories", "apple", "Beta", "Default", "News", "Shops",
-                                               "Travel"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"All Categories", "apple", "Beta", "Default", "News", "Shops", "Travel"}));
     EXPECT_EQ(pf::trim(d.text("?CAT:CATEGORY")), c.chosen);
-    EXPECT_EQ(GLO_DelCategory.clip(), c.chosen);   // before anything is pressed
+    EXPECT_EQ(GLO_DelCategory.clip(), c.chosen);  // before anything is pressed
     d.click("?CLOSE");
     EXPECT_TRUE(d.windows().empty());
     EXPECT_EQ(GLO_DelCategory.clip(), c.chosen);
@@ -91,13 +88,14 @@ TEST_F(PickerTest, SecondCallWhileOpenReturnsAtOnce) {
 
 // The pass on a thread that holds a website of its own in its record.
 TEST_F(CategoriesTest, PassKeepsTheCallersWebsiteRecord) {
-  addSites({{"Paper", "http://paper.example", "News"}, {"Radio", "http://radio.example", "News"},
+  addSites({{"Paper", "http://paper.example", "News"},
+            {"Radio", "http://radio.example", "News"},
             {"Shop", "http://shop.example", "Shops"}});
   struct Case {
     std::uint8_t mode;
     const char* del;
     const char* old;
-    const char* after;   // GLO:DelCategory afterwards
+    const char* after;  // GLO:DelCategory afterwards
     std::vector<std::string> boxes;
   } cases[] = {
       {0, "News", "Old", "Cat in use", {"2 Websites have a Category of: News"}},

@@ -108,12 +108,13 @@ std::string integrity(const std::string& path, const std::string& key) {
     std::string sql = (key.empty() ? "" : "PRAGMA key='" + key + "';PRAGMA cipher_page_size=4096;") +
                       std::string("PRAGMA integrity_check");
     result.clear();
-    sqlite3_exec(db, sql.c_str(),
-                 [](void* r, int n, char** v, char**) {
-                   if (n > 0) *static_cast<std::string*>(r) += v[0] ? v[0] : "";
-                   return 0;
-                 },
-                 &result, nullptr);
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* r, int n, char** v, char**) {
+          if (n > 0) *static_cast<std::string*>(r) += v[0] ? v[0] : "";
+          return 0;
+        },
+        &result, nullptr);
   }
   sqlite3_close(db);
   return result;

@@ -156,23 +156,24 @@ TEST_F(RenameTest, ThePreferencesDefaultCategoryIsRenamedWithIt) {
       {"news", "News", "News", "Press", "Press", "Press"},
       {"Shops", "Shops", "Travel", "Trips", "Shops", "Shops"},
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.to);
-    writePreferences(c.onFile);
-    GLO_DefaultCat = c.running;
-    rename(c.row, c.to);
-    EXPECT_EQ(answerAll(), Pairs{});
-    EXPECT_EQ(defaultCategoryOnFile(), c.onFileAfter);
-    EXPECT_EQ(GLO_DefaultCat.clip(), c.runningAfter);
-    // The renamed default stays protected from a delete.
-    pickRow(c.runningAfter);
-    d.click("?DELETE:2");
-    Pairs boxes = answerAll();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].second.rfind("This category is set as the default category", 0), 0u) << boxes[0].second;
-    d.click("?CLOSE", "BrowseCategories");
-    answerAll();
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.to);
+      writePreferences(c.onFile);
+      GLO_DefaultCat = c.running;
+      rename(c.row, c.to);
+      EXPECT_EQ(answerAll(), Pairs{});
+      EXPECT_EQ(defaultCategoryOnFile(), c.onFileAfter);
+      EXPECT_EQ(GLO_DefaultCat.clip(), c.runningAfter);
+      // The renamed default stays protected from a delete.
+      pickRow(c.runningAfter);
+      d.click("?DELETE:2");
+      Pairs boxes = answerAll();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].second.rfind("This category is set as the default category", 0), 0u) << boxes[0].second;
+      d.click("?CLOSE", "BrowseCategories");
+      answerAll();
+    }();
 }
 
 }  // namespace

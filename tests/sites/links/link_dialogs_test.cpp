@@ -1,6 +1,6 @@
 // The two link dialogs, played by a user: pasting, opening, closing.
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -40,14 +40,13 @@ class LinkDialogs : public ::testing::Test {
 
 struct PasteCase {
   const char* name;
-  std::string before;      // already in the field
+  std::string before;  // already in the field
   std::string clipboard;
   const char* answer;      // to the overwrite question; null when none is asked
   std::string boxCaption;  // the refusal or question shown first ("" none)
   std::string after;       // the field afterwards
   const char* focus;
 };
-
 
 TEST_F(LinkDialogs, OtherLinkPasteRules) {
   const std::string l254(254, 'a'), l255(255, 'b');
@@ -64,20 +63,21 @@ TEST_F(LinkDialogs, OtherLinkPasteRules) {
        "?LOC:URL"},
   };
   d.start(qb::Win_OtherLink);
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    d.enter("?LOC:URL", c.before);
-    pf::setClipboard(c.clipboard);
-    d.click("?PASTEBUT");
-    if (!c.boxCaption.empty()) {
-      ASSERT_NE(d.box(), nullptr);
-      EXPECT_EQ(d.box()->message.caption, c.boxCaption);
-      d.answer(c.answer ? c.answer : "&OK");
-    }
-    EXPECT_EQ(d.box(), nullptr) << box();
-    EXPECT_EQ(d.text("?LOC:URL"), c.after);
-    EXPECT_EQ(d.focused(), c.focus);
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      d.enter("?LOC:URL", c.before);
+      pf::setClipboard(c.clipboard);
+      d.click("?PASTEBUT");
+      if (!c.boxCaption.empty()) {
+        ASSERT_NE(d.box(), nullptr);
+        EXPECT_EQ(d.box()->message.caption, c.boxCaption);
+        d.answer(c.answer ? c.answer : "&OK");
+      }
+      EXPECT_EQ(d.box(), nullptr) << box();
+      EXPECT_EQ(d.text("?LOC:URL"), c.after);
+      EXPECT_EQ(d.focused(), c.focus);
+    }();
   EXPECT_TRUE(shell.opened.empty());
 }
 
@@ -123,19 +123,20 @@ TEST_F(LinkDialogs, GoToWebsiteChecksAndStaysOpen) {
     bool warned;
   };
   const Case cases[] = {{"http://a.org  ", false}, {"www.b.org", true}, {"HTTP://C.ORG", true}};
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.typed);
-    d.enter("?LOC:URL", c.typed);
-    d.click("?LINKBUT");
-    if (c.warned) {
-      ASSERT_NE(d.box(), nullptr);
-      EXPECT_EQ(d.box()->message.text, "This URL does not appear to be a correct website link?");
-      EXPECT_EQ(d.box()->message.caption, "This link may not work!");
-      d.answer(1);
-    }
-    EXPECT_EQ(d.box(), nullptr) << box();
-    EXPECT_EQ(d.window().name(), "Win_OtherLink");
-  }();
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.typed);
+      d.enter("?LOC:URL", c.typed);
+      d.click("?LINKBUT");
+      if (c.warned) {
+        ASSERT_NE(d.box(), nullptr);
+        EXPECT_EQ(d.box()->message.text, "This URL does not appear to be a correct website link?");
+        EXPECT_EQ(d.box()->message.caption, "This link may not work!");
+        d.answer(1);
+      }
+      EXPECT_EQ(d.box(), nullptr) << box();
+      EXPECT_EQ(d.window().name(), "Win_OtherLink");
+    }();
   // Handed on without trailing blanks; the desktop layer decides what it opens.
   ASSERT_EQ(shell.opened.size(), 3u);
   EXPECT_EQ(shell.opened[0], "http://a.org");

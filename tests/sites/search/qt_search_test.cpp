@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 

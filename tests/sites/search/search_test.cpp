@@ -107,7 +107,7 @@ TEST_F(SearchTest, EachColumnFindsAndIsNamed) {
       const char* found;
       const char* title;
     } cases[] = {
-        {"1", "Bravo", "F"},                          // before "Charlie 1"
+        {"1", "Bravo", "F"},  // before "Charlie 1"
         {"reader", "Delta", "Logon ID"},
         {"PA55", "Echo", "Password"},
         {"travel", "Foxtrot", "Category"},
@@ -138,7 +138,7 @@ TEST_F(SearchTest, FindNextMovesOnAndEndsWithSearchComplete) {
   withBrowse([&] {
     openSearch();
     findNext("news");
-    EXPECT_EQ(selectedDescription(), "News one");   // the selected row itself first
+    EXPECT_EQ(selectedDescription(), "News one");  // the selected row itself first
     d.click("?F3BOT_SIGUIENTE", "BuscadorF3");
     EXPECT_EQ(selectedDescription(), "News three");
     // The browse's own F3 repeats the search without the search window.
@@ -189,7 +189,7 @@ TEST_F(SearchTest, SearchRunsAcrossPagesAndTurnsBack) {
     // Upward, the counter starts again and the search runs the whole way up.
     findNext("target", "1");
     EXPECT_EQ(d.box(), nullptr);
-    EXPECT_EQ(selectedDescription(), "Zebra target");   // the selected row itself
+    EXPECT_EQ(selectedDescription(), "Zebra target");  // the selected row itself
     d.click("?F3BOT_SIGUIENTE", "BuscadorF3");
     EXPECT_EQ(d.box(), nullptr);
     EXPECT_EQ(selectedDescription(), "Aardvark target");

@@ -41,8 +41,7 @@ struct SplitWindow {
     int bar = split.SplitterAddBar(w.feq("?BAR"));
     split.SplitterAddAbove(bar, w.feq("?TOP"), moveAbove, moveAbove ? 0 : 1);
     split.SplitterAddBelow(bar, w.feq("?BOT"), moveBelow, moveBelow ? 0 : 1);
-    while (w.accept()) {
-    }
+    while (w.accept()) {}
     split.SplitterKill();
   }
 };
@@ -104,7 +103,7 @@ TEST_F(SplitterTest, PointerOffsetCursorAndOverlay) {
   EXPECT_EQ(d.cursor(), "SizeNS");
   EXPECT_EQ(s.split.POINTERBAROFFSET, 1);
   EXPECT_EQ(geometry(w, "?BAR").y, 42);
-  EXPECT_EQ(geometry(w, "?TOP").h, 40);   // the neighbours wait for the release
+  EXPECT_EQ(geometry(w, "?TOP").h, 40);  // the neighbours wait for the release
   EXPECT_TRUE(w.hidden(s.split.OVERLAYBOXFEQ));
   EXPECT_EQ(w.propInt(s.split.OVERLAYBOXFEQ, pf::Prop::Ypos), 42);
   w.userMouse(bar, pf::EVENT::MouseUp, 10, 43);
@@ -171,13 +170,14 @@ TEST_F(BrowseSplitTest, EverySizeKeepsTheControlsApart) {
     int barMove, width, height;
   };
   const Case cases[] = {
-      {"designed", 0, 439, 328},       {"maximised", 0, 900, 600},   {"smallest", 0, 419, 250},
-      {"bar up, maximised", -60, 900, 600}, {"bar down, maximised", 30, 900, 600},
+      {"designed", 0, 439, 328},
+      {"maximised", 0, 900, 600},
+      {"smallest", 0, 419, 250},
+      {"bar up, maximised", -60, 900, 600},
+      {"bar down, maximised", 30, 900, 600},
       {"bar up, designed", -60, 439, 328},
   };
-  auto box = [&](const pf::Control& c) {
-    return std::array<int, 4>{c.x, c.y, c.x + c.w, c.y + c.h};
-  };
+  auto box = [&](const pf::Control& c) { return std::array<int, 4>{c.x, c.y, c.x + c.w, c.y + c.h}; };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     d.resizeWindow(439, 328, "BrowseWebsites");
@@ -190,8 +190,7 @@ TEST_F(BrowseSplitTest, EverySizeKeepsTheControlsApart) {
     EXPECT_GE(height, k.height);
     std::vector<const pf::Control*> shown;
     for (const pf::Control& c : w.controls())
-      if (c.feq > 0 && w.visible(c.feq) && c.kind != pf::Kind::Sheet && c.kind != pf::Kind::Tab)
-        shown.push_back(&c);
+      if (c.feq > 0 && w.visible(c.feq) && c.kind != pf::Kind::Sheet && c.kind != pf::Kind::Tab) shown.push_back(&c);
     for (const pf::Control* c : shown) {
       auto a = box(*c);
       EXPECT_TRUE(a[0] >= 0 && a[1] >= 0 && a[2] <= width && a[3] <= height) << c->name;

@@ -34,8 +34,7 @@ class ComboEntry : public QLineEdit {
     QString was = text();
     int caretWas = cursorPosition(), startWas = selectionStart(), lengthWas = selectionLength();
     QLineEdit::keyPressEvent(e);
-    if (text() == was && cursorPosition() == caretWas && selectionStart() == startWas &&
-        selectionLength() == lengthWas)
+    if (text() == was && cursorPosition() == caretWas && selectionStart() == startWas && selectionLength() == lengthWas)
       return;
     Window* m = findWindow(window_);
     if (!m) return;
@@ -113,8 +112,10 @@ void ComboControl::syncContent(Window& w, const Control& c) {
     selectionShown_ = c.selectionSet;
     QString t = le->text();
     int caret = unitsBefore(t, c.caret), anchor = unitsBefore(t, c.anchor);
-    if (caret == anchor) le->setCursorPosition(caret);
-    else le->setSelection(anchor, caret - anchor);
+    if (caret == anchor)
+      le->setCursorPosition(caret);
+    else
+      le->setSelection(anchor, caret - anchor);
   }
 }
 

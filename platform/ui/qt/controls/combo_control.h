@@ -13,7 +13,7 @@ class ComboControl : public ControlView {
  protected:
   void syncContent(Window& w, const Control& c) override;
  private:
-  std::uint64_t selectionShown_ = 0;   // the model's selection last put into the entry
+  std::uint64_t selectionShown_ = 0;  // the model's selection last put into the entry
 };
 
 }  // namespace pf::qt

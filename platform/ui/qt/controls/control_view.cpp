@@ -65,12 +65,13 @@ std::unique_ptr<ControlView> ControlView::make(WindowView& win, const Control& c
     case Kind::Panel:
     case Kind::Line: v = std::make_unique<FrameControl>(win, c, parent); break;
     case Kind::Progress: v = std::make_unique<ProgressControl>(win, c, parent); break;
-    default: v = std::make_unique<ControlView>(win, c); break;   // menubar, toolbar: nothing to draw
+    default: v = std::make_unique<ControlView>(win, c); break;  // menubar, toolbar: nothing to draw
   }
   if (QWidget* w = v->widget()) {
     w->setProperty("qbFeq", c.feq);
     w->installEventFilter(theView->filter());
-    if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) cb->lineEdit()->installEventFilter(theView->filter());
+    if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit())
+      cb->lineEdit()->installEventFilter(theView->filter());
     if (QWidget* f = v->focusTarget(); f && f != w) f->installEventFilter(theView->filter());
     w->show();
   }
@@ -82,7 +83,8 @@ std::unique_ptr<ControlView> ControlView::make(WindowView& win, const Control& c
     });
     // The message stays while the menus are open; another menu of the bar may open in place
     // of this one.
-    if (auto* m = dynamic_cast<MenuControl*>(v.get()); m && m->menu() && !dynamic_cast<MenuControl*>(win.control(c.parent)))
+    if (auto* m = dynamic_cast<MenuControl*>(v.get());
+        m && m->menu() && !dynamic_cast<MenuControl*>(win.control(c.parent)))
       QObject::connect(m->menu(), &QMenu::aboutToHide, m->menu(), [id, menu = m->menu()] {
         QTimer::singleShot(0, menu, [id] {
           if (theView && !QApplication::activePopupWidget()) theView->endHover(id);

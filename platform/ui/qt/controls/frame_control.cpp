@@ -8,9 +8,12 @@ namespace pf::qt {
 
 FrameControl::FrameControl(WindowView& win, const Control& c, QWidget* parent) : ControlView(win, c) {
   auto* f = new QFrame(parent);
-  if (c.kind == Kind::Line) f->setFrameShape(c.w >= c.h ? QFrame::HLine : QFrame::VLine);
-  else if (c.kind == Kind::Panel) f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  else f->setFrameStyle(QFrame::Box | QFrame::Plain);
+  if (c.kind == Kind::Line)
+    f->setFrameShape(c.w >= c.h ? QFrame::HLine : QFrame::VLine);
+  else if (c.kind == Kind::Panel)
+    f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  else
+    f->setFrameStyle(QFrame::Box | QFrame::Plain);
   w_ = f;
 }
 

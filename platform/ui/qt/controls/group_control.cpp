@@ -1,9 +1,9 @@
 #include "platform/ui/qt/controls/group_control.h"
 
+#include <qdrawutil.h>
 #include <QGroupBox>
 #include <QPainter>
 #include <QStyle>
-#include <qdrawutil.h>
 
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/dialog_units.h"
@@ -33,8 +33,8 @@ class CaptionedBox : public QGroupBox {
     qDrawShadeRect(&p, QRect(0, top, width(), height() - top), palette(), true, 1, 0);
     p.restore();
     if (!caption.isEmpty())
-      style()->drawItemText(&p, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(),
-                            isEnabled(), text, QPalette::WindowText);
+      style()->drawItemText(&p, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text,
+                            QPalette::WindowText);
   }
 };
 

@@ -28,7 +28,7 @@ ListControl::ListControl(WindowView& win, const Control& c, QWidget* parent) : C
   tree->setProperty("qbFeq", c.feq);
   tree->viewport()->installEventFilter(theView->filter());
   QFont font = c.font.size > 0 || !c.font.name.empty() || c.font.style ? fontOf(c.font, win.client->font())
-                                                                        : win.client->font();
+                                                                       : win.client->font();
   int rowHeight = QFontMetrics(font).height() + 4;
   tree->setIconSize(QSize(rowHeight - 3, rowHeight - 3));
   tree->setItemDelegate(new RowDelegate(rowHeight, tree));
@@ -125,10 +125,12 @@ void ListControl::syncContent(Window& w, const Control& c) {
       const ListRow& lr = w.row(feq, row);
       for (int col = 1; col <= cols; ++col) {
         const ListColumn* fc = col <= static_cast<int>(c.format.columns.size())
-                                   ? &c.format.columns[static_cast<std::size_t>(col - 1)] : nullptr;
+                                   ? &c.format.columns[static_cast<std::size_t>(col - 1)]
+                                   : nullptr;
         int field = fc ? fc->field : col;
         const ListCell* cell = field >= 1 && field <= static_cast<int>(lr.cells.size())
-                                   ? &lr.cells[static_cast<std::size_t>(field - 1)] : nullptr;
+                                   ? &lr.cells[static_cast<std::size_t>(field - 1)]
+                                   : nullptr;
         if (fc && fc->icon) {
           if (cell && cell->icon > 0) {
             auto it = c.icons.find(cell->icon);
@@ -139,7 +141,8 @@ void ListControl::syncContent(Window& w, const Control& c) {
         }
         if (fc) {
           Qt::Alignment al = fc->align == 'R' || fc->align == 'D' ? Qt::AlignRight
-                             : fc->align == 'C' ? Qt::AlignHCenter : Qt::AlignLeft;
+                             : fc->align == 'C'                   ? Qt::AlignHCenter
+                                                                  : Qt::AlignLeft;
           item->setTextAlignment(col - 1, al | Qt::AlignVCenter);
         }
         if (fc && fc->colors && cell) {

@@ -23,7 +23,7 @@ class ListControl : public ControlView {
  private:
   QTreeWidget* tree_ = nullptr;
   QScrollBar* bar_ = nullptr;
-  std::string rowsSeen_;   // what the rows last showed
+  std::string rowsSeen_;  // what the rows last showed
 };
 
 }  // namespace pf::qt

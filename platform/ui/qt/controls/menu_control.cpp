@@ -9,8 +9,10 @@ namespace pf::qt {
 
 MenuControl::MenuControl(WindowView& win, const Control& c) : ControlView(win, c) {
   auto* parent = dynamic_cast<MenuControl*>(win.control(c.parent));
-  if (parent && parent->menu()) menu_ = parent->menu()->addMenu(plain(c.text));
-  else if (win.menubar) menu_ = win.menubar->addMenu(qs(c.text));
+  if (parent && parent->menu())
+    menu_ = parent->menu()->addMenu(plain(c.text));
+  else if (win.menubar)
+    menu_ = win.menubar->addMenu(qs(c.text));
   if (menu_) action_ = menu_->menuAction();
 }
 

@@ -17,8 +17,10 @@ MenuItemControl::MenuItemControl(WindowView& win, const Control& c) : ControlVie
     if (parentMenu) action_ = parentMenu->addSeparator();
     return;
   }
-  if (parentMenu) action_ = parentMenu->addAction(qs(c.text));
-  else if (win.menubar) action_ = win.menubar->addAction(qs(c.text));
+  if (parentMenu)
+    action_ = parentMenu->addAction(qs(c.text));
+  else if (win.menubar)
+    action_ = win.menubar->addAction(qs(c.text));
   if (!action_) return;
   QObject::connect(action_, &QAction::triggered, [t = target()] {
     if (Window* m = t()) m->userPress(t.feq);

@@ -5,8 +5,8 @@
 #include <QSize>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QWidget>
 #include <QStyledItemDelegate>
+#include <QWidget>
 
 namespace pf::qt {
 

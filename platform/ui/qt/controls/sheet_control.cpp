@@ -40,7 +40,7 @@ SheetControl::SheetControl(WindowView& win, const Control& c, QWidget* parent) :
   page_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
   tabs_ = new SheetTabs(holder);
   tabs_->setDrawBase(false);
-  tabs_->setExpanding(false);   // tabs as wide as their texts, as designed
+  tabs_->setExpanding(false);  // tabs as wide as their texts, as designed
   // A window's wallpaper brush would fill the tabs black.
   QPalette tp = tabs_->palette();
   tp.setBrush(QPalette::Window, QApplication::palette().window());
@@ -54,7 +54,7 @@ SheetControl::SheetControl(WindowView& win, const Control& c, QWidget* parent) :
   // Qt moves its current tab off a tab it hides, while the model keeps the hidden tab
   // chosen: a click on the tab Qt shows as current must still choose it.
   QObject::connect(tabs_, &QTabBar::tabBarClicked, [this, t = target()](int index) {
-    if (index < 0 || index != tabs_->currentIndex()) return;   // currentChanged follows
+    if (index < 0 || index != tabs_->currentIndex()) return;  // currentChanged follows
     Window* m = t();
     if (m && m->choice(t.feq) != index + 1) m->userChooseTab(t.feq, index + 1);
   });

@@ -16,7 +16,7 @@ class SheetControl : public ControlView {
   SheetControl(WindowView& win, const Control& c, QWidget* parent);
   // A tab of this sheet (the tab controls add themselves in layout order).
   void addTab(int feq, const QString& text);
-  int tabIndex(int feq) const;   // -1 when not one of ours
+  int tabIndex(int feq) const;  // -1 when not one of ours
   QTabBar* tabs() const { return tabs_; }
 
  protected:

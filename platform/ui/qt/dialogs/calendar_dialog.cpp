@@ -37,8 +37,10 @@ CalendarDialog::CalendarDialog(const Dialog& d, QWidget* parent) : QDialog(paren
   int id = d.id;
   QObject::connect(this, &QDialog::finished, [id, cal](int result) {
     QDate q = cal->selectedDate();
-    if (result == QDialog::Accepted) answerDialog(id, 1, {}, dateToDay(q.year(), q.month(), q.day()));
-    else answerDialog(id, 0);
+    if (result == QDialog::Accepted)
+      answerDialog(id, 1, {}, dateToDay(q.year(), q.month(), q.day()));
+    else
+      answerDialog(id, 0);
   });
   setWindowModality(Qt::NonModal);
   lay->setSizeConstraint(QLayout::SetFixedSize);

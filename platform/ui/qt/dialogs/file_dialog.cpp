@@ -19,8 +19,10 @@ FileDialog::FileDialog(const Dialog& d, QWidget* parent) : QFileDialog(parent, q
   int id = d.id;
   QObject::connect(this, &QFileDialog::finished, [id, this](int result) {
     QStringList files = selectedFiles();
-    if (result == QDialog::Accepted && !files.isEmpty()) answerDialog(id, 1, ss(files.front()));
-    else answerDialog(id, 0);
+    if (result == QDialog::Accepted && !files.isEmpty())
+      answerDialog(id, 1, ss(files.front()));
+    else
+      answerDialog(id, 0);
   });
 }
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/ui/qt/convert.h"
-#include "platform/ui/qt/window_buttons.h"
 #include "platform/ui/qt/qt_view.h"
+#include "platform/ui/qt/window_buttons.h"
 
 namespace pf::qt {
 
@@ -17,7 +17,8 @@ MessageBox::MessageBox(const Dialog& d, QWidget* parent) : QMessageBox(parent) {
   for (const auto& l : messageLines(d.message.text)) lines << qs(l);
   setText(lines.join('\n'));
   switch (d.message.icon) {
-    case pf::Icon::Information: case pf::Icon::Asterisk: setIcon(QMessageBox::Information); break;
+    case pf::Icon::Information:
+    case pf::Icon::Asterisk: setIcon(QMessageBox::Information); break;
     case pf::Icon::Exclamation: setIcon(QMessageBox::Warning); break;
     case pf::Icon::Question: setIcon(QMessageBox::Question); break;
     case pf::Icon::Hand: setIcon(QMessageBox::Critical); break;

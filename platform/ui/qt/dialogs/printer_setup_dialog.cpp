@@ -37,8 +37,7 @@ PrinterSetupDialog::PrinterSetupDialog(const Dialog& d, QWidget* parent)
   // other threads (a browse inside the frame) stay live.
   setWindowModality(Qt::NonModal);
   if (auto* box = findChild<QDialogButtonBox*>())
-    if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
-      ok->setText(d.printing ? tr("&Print") : tr("OK"));
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(d.printing ? tr("&Print") : tr("OK"));
   // Print to File proposes a file named after the report, not a bare folder.
   if (d.printer.file.empty())
     if (auto* name = findChild<QLineEdit*>("filename"); name && QFileInfo(name->text()).isDir())

@@ -11,8 +11,8 @@
 #include "platform/classes/text_printer.h"
 #include "platform/classes/text_searcher.h"
 #include "platform/classes/text_viewer.h"
-#include "platform/ui/keys.h"
 #include "platform/report/print.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/window.h"
@@ -64,8 +64,7 @@ end
 };
 
 // The popup's Print through the print-options dialog: every line, or lines `first` to `last`.
-void print(pf::TestDriver& d, const std::string& first = {}, const std::string& last = {},
-           bool preview = false) {
+void print(pf::TestDriver& d, const std::string& first = {}, const std::string& last = {}, bool preview = false) {
   d.focus("?LIST");
   d.press("MouseRight");
   d.answer("&Print");
@@ -118,7 +117,7 @@ TEST_F(TextViewerTest, PrintSendsTheChosenLinesAsPagesNamedAfterTheFile) {
 // across a page break; a full page goes on on the next.
 TEST_F(TextViewerTest, PrintWrapsLongLinesAndFillsPagesInOrder) {
   const int columns = pf::TextPages::kColumns, perPage = pf::TextPages::kRowsPerPage;
-  const std::string wide = std::string(columns - 1, 'a') + "\xc3\xa9";   // ends in a two-byte letter
+  const std::string wide = std::string(columns - 1, 'a') + "\xc3\xa9";  // ends in a two-byte letter
   const std::string full = std::string(columns, 'b');
   std::vector<std::string> expected;
   {
@@ -164,41 +163,42 @@ TEST_F(TextViewerTest, PreviewShowsThePagesAndItsPrintPrintsThem) {
 // Without a printer the box says why and offers the set-up, whose Print to File prints;
 // from the preview the user is back in it after Cancel.
 TEST_F(TextViewerTest, PrintWithoutPrinterSaysWhyAndOffersTheSetUp) {
-  for (bool preview : {false, true}) [&] {
-    SCOPED_TRACE(preview ? "from the preview" : "straight");
-    pf::clearPrintJobs();
-    pf::TestDriver d;
-    pf::setDesktopPrinters({});
-    d.start([] { viewerWindow(nullptr, nullptr); });
-    auto printAndExpectTheBox = [&] {
-      if (preview)
-        d.click("?PREVIEW:PRINTBUTTON", "_PreviewWindow_");
-      else
-        print(d);
+  for (bool preview : {false, true})
+    [&] {
+      SCOPED_TRACE(preview ? "from the preview" : "straight");
+      pf::clearPrintJobs();
+      pf::TestDriver d;
+      pf::setDesktopPrinters({});
+      d.start([] { viewerWindow(nullptr, nullptr); });
+      auto printAndExpectTheBox = [&] {
+        if (preview)
+          d.click("?PREVIEW:PRINTBUTTON", "_PreviewWindow_");
+        else
+          print(d);
+        ASSERT_NE(d.box(), nullptr);
+        EXPECT_EQ(d.box()->message.text,
+                  "No printer is installed, so the report cannot be printed.||Choose Print Setup to pick a "
+                  "printer or to print to a PDF file.");
+      };
+      if (preview) {
+        print(d, {}, {}, true);
+        ASSERT_TRUE(isOpen(d, "_PreviewWindow_"));
+      }
+      printAndExpectTheBox();
+      d.answer("&Cancel");
+      EXPECT_TRUE(pf::printJobs().empty());
+      EXPECT_EQ(isOpen(d, "_PreviewWindow_"), preview) << "the user is back where Print was";
+      printAndExpectTheBox();
+      d.answer("Print &Setup...");
       ASSERT_NE(d.box(), nullptr);
-      EXPECT_EQ(d.box()->message.text,
-                "No printer is installed, so the report cannot be printed.||Choose Print Setup to pick a "
-                "printer or to print to a PDF file.");
-    };
-    if (preview) {
-      print(d, {}, {}, true);
-      ASSERT_TRUE(isOpen(d, "_PreviewWindow_"));
-    }
-    printAndExpectTheBox();
-    d.answer("&Cancel");
-    EXPECT_TRUE(pf::printJobs().empty());
-    EXPECT_EQ(isOpen(d, "_PreviewWindow_"), preview) << "the user is back where Print was";
-    printAndExpectTheBox();
-    d.answer("Print &Setup...");
-    ASSERT_NE(d.box(), nullptr);
-    ASSERT_EQ(d.box()->kind, pf::DialogKind::PrinterSetup);
-    d.answerPrinter(pf::PrinterChoice{"", dir.file("lines.pdf"), 1});
-    EXPECT_FALSE(isOpen(d, "_PreviewWindow_"));
-    ASSERT_EQ(pf::printJobs().size(), 1u);
-    EXPECT_EQ(pf::printJobs()[0].output, dir.file("lines.pdf"));
-    EXPECT_EQ(printedRows(pf::printJobs()[0].printed).size(), 40u);
-    pf::clearPrintJobs();
-  }();
+      ASSERT_EQ(d.box()->kind, pf::DialogKind::PrinterSetup);
+      d.answerPrinter(pf::PrinterChoice{"", dir.file("lines.pdf"), 1});
+      EXPECT_FALSE(isOpen(d, "_PreviewWindow_"));
+      ASSERT_EQ(pf::printJobs().size(), 1u);
+      EXPECT_EQ(pf::printJobs()[0].output, dir.file("lines.pdf"));
+      EXPECT_EQ(printedRows(pf::printJobs()[0].printed).size(), 40u);
+      pf::clearPrintJobs();
+    }();
 }
 
 TEST_F(TextViewerTest, UsesTheWindowsOwnSearcherAndGivesTheListBack) {

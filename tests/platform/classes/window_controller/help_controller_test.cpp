@@ -38,8 +38,7 @@ void helpWindow() {
   if (!config.windowTopic.empty()) help.HelpSetTopic(config.windowTopic);
   if (config.controlTopic) help.HelpAddTopic(w.feq("?ONE"), "one.htm");
   live = &help;
-  while (w.accept()) {
-  }
+  while (w.accept()) {}
   help.HelpKill();
   live = nullptr;
 }
@@ -49,8 +48,10 @@ class HelpTest : public ::testing::Test {
   void SetUp() override {
     pf::registerLayout("HelpWin", HelpLayout);
     pf::HelpBook book;
-    book.pages = {{"index.html", "<p>contents</p>"}, {"one.htm", "<p>one</p>"},
-                  {"win.htm", "<p>win</p>"}, {"tour.htm", "<p>tour</p>"}};
+    book.pages = {{"index.html", "<p>contents</p>"},
+                  {"one.htm", "<p>one</p>"},
+                  {"win.htm", "<p>win</p>"},
+                  {"tour.htm", "<p>tour</p>"}};
     book.keywords = {{"browse websites tour", "tour.htm"}};
     pf::registerHelpBook("Test.chm", book);
     pf::helpShown().clear();
@@ -68,28 +69,25 @@ TEST_F(HelpTest, F1OpensTheControlThenTheWindowThenTheContents) {
     const char* focus;
     const char* page;
   } cases[] = {
-      {"", false, "?ONE", "index.html"},
-      {"", true, "?ONE", "one.htm"},
-      {"", true, "?TWO", "index.html"},
-      {"win.htm", true, "?ONE", "one.htm"},
-      {"win.htm", true, "?TWO", "win.htm"},
-      {"win.htm", false, "?ONE", "win.htm"},
+      {"", false, "?ONE", "index.html"},    {"", true, "?ONE", "one.htm"},        {"", true, "?TWO", "index.html"},
+      {"win.htm", true, "?ONE", "one.htm"}, {"win.htm", true, "?TWO", "win.htm"}, {"win.htm", false, "?ONE", "win.htm"},
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(std::string(c.focus) + " window topic '" + c.windowTopic + "'");
-    config.windowTopic = c.windowTopic;
-    config.controlTopic = c.controlTopic;
-    driver.start(helpWindow);
-    driver.focus(c.focus);
-    pf::helpShown().clear();
-    driver.press("F1");
-    ASSERT_EQ(pf::helpShown().size(), 1u) << "F1 arrives as the help key, once";
-    EXPECT_EQ(lastPage(), c.page);
-    EXPECT_TRUE(pf::helpShown().back().found);
-    driver.press("F12");
-    EXPECT_EQ(pf::helpShown().size(), 2u);
-    driver.closeBox();
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(std::string(c.focus) + " window topic '" + c.windowTopic + "'");
+      config.windowTopic = c.windowTopic;
+      config.controlTopic = c.controlTopic;
+      driver.start(helpWindow);
+      driver.focus(c.focus);
+      pf::helpShown().clear();
+      driver.press("F1");
+      ASSERT_EQ(pf::helpShown().size(), 1u) << "F1 arrives as the help key, once";
+      EXPECT_EQ(lastPage(), c.page);
+      EXPECT_TRUE(pf::helpShown().back().found);
+      driver.press("F12");
+      EXPECT_EQ(pf::helpShown().size(), 2u);
+      driver.closeBox();
+    }();
 }
 
 TEST_F(HelpTest, F1AsHelpKeyIsRefused) {
@@ -209,9 +207,8 @@ TEST(HelpBook, BuiltFromFiles) {
     }
   };
   walk(b.tree, 0);
-  EXPECT_EQ(outline, (std::vector<std::string>{"0 Start|index.html", "0 Book|", "1 Inner book|",
-                                               "2 Deep|A page.htm", "1 Second|index.html",
-                                               "0 Last|A page.htm"}));
+  EXPECT_EQ(outline, (std::vector<std::string>{"0 Start|index.html", "0 Book|", "1 Inner book|", "2 Deep|A page.htm",
+                                               "1 Second|index.html", "0 Last|A page.htm"}));
 }
 
 TEST(HelpBook, TitlesTextAndSearch) {
@@ -232,15 +229,15 @@ TEST(HelpBook, TitlesTextAndSearch) {
 
   struct Case {
     const char* words;
-    std::vector<std::string> pages;   // in the order found
+    std::vector<std::string> pages;  // in the order found
   } cases[] = {
-      {"backup", {"a.htm", "b.htm"}},     // two hits, then one
-      {"BACKUP copy", {"a.htm"}},         // every word must be there
-      {"pass", {"b.htm"}},                // a word matches the words it begins
+      {"backup", {"a.htm", "b.htm"}},  // two hits, then one
+      {"BACKUP copy", {"a.htm"}},      // every word must be there
+      {"pass", {"b.htm"}},             // a word matches the words it begins
       {"database", {"a.htm"}},
       {"été", {"c.htm"}},
-      {"ÉTÉ", {"c.htm"}},                 // letter case of every letter
-      {"restore", {}},                    // the title is not the page's text
+      {"ÉTÉ", {"c.htm"}},  // letter case of every letter
+      {"restore", {}},     // the title is not the page's text
       {"  ", {}},
   };
   for (const auto& c : cases) {

@@ -47,8 +47,7 @@ class FakeAccessor : public pf::FileAccessor {
 class FakeRelations : public pf::FileRelations {
  public:
   // Writes unless `onFile` holds another writer's record unlike the form's as read.
-  int RelationUpdateIfUnchanged(const std::vector<unsigned char>& asRead,
-                                std::vector<unsigned char>& found) override {
+  int RelationUpdateIfUnchanged(const std::vector<unsigned char>& asRead, std::vector<unsigned char>& found) override {
     ++updates;
     if (!onFile.empty() && asRead != onFile) {
       found = onFile;
@@ -186,35 +185,36 @@ TEST_F(WindowControllerTest, PlacementRoundTrips) {
       {"maximised", pf::Prop::Maximize, false},
       {"minimised", pf::Prop::Iconize, false},
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    pf::AppIni.removeSection("TestDialog");
-    driver.start([] { runDialog(); });
-    driver.window("TestDialog").userMove(30, 40);
-    driver.resizeWindow(250, 150, "TestDialog");
-    if (c.state != pf::Prop::Visible) driver.setWindowState(c.state, "TestDialog");
-    // A minimised window takes no input: the program closes it (as the frame would).
-    driver.window("TestDialog").post(pf::EVENT::CloseWindow);
-    driver.idle();
-    ASSERT_EQ(dialogs(), 0);
-    EXPECT_EQ(pf::AppIni.fetch("TestDialog", "Maximize"), c.state == pf::Prop::Maximize ? "Yes" : "No");
-    EXPECT_EQ(pf::AppIni.fetch("TestDialog", "Minimize"), c.state == pf::Prop::Iconize ? "Yes" : "No");
-    EXPECT_EQ(pf::AppIni.has("TestDialog", "XPos"), c.positionKept);
-    EXPECT_EQ(pf::AppIni.has("TestDialog", "Width"), c.positionKept);
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      pf::AppIni.removeSection("TestDialog");
+      driver.start([] { runDialog(); });
+      driver.window("TestDialog").userMove(30, 40);
+      driver.resizeWindow(250, 150, "TestDialog");
+      if (c.state != pf::Prop::Visible) driver.setWindowState(c.state, "TestDialog");
+      // A minimised window takes no input: the program closes it (as the frame would).
+      driver.window("TestDialog").post(pf::EVENT::CloseWindow);
+      driver.idle();
+      ASSERT_EQ(dialogs(), 0);
+      EXPECT_EQ(pf::AppIni.fetch("TestDialog", "Maximize"), c.state == pf::Prop::Maximize ? "Yes" : "No");
+      EXPECT_EQ(pf::AppIni.fetch("TestDialog", "Minimize"), c.state == pf::Prop::Iconize ? "Yes" : "No");
+      EXPECT_EQ(pf::AppIni.has("TestDialog", "XPos"), c.positionKept);
+      EXPECT_EQ(pf::AppIni.has("TestDialog", "Width"), c.positionKept);
 
-    driver.start([] { runDialog(); });
-    pf::Window& w = driver.window("TestDialog");
-    EXPECT_EQ(w.propInt(0, pf::Prop::Maximize), c.state == pf::Prop::Maximize);
-    EXPECT_EQ(w.propInt(0, pf::Prop::Iconize), c.state == pf::Prop::Iconize);
-    if (c.positionKept) {
-      EXPECT_EQ(w.propInt(0, pf::Prop::Xpos), 30);
-      EXPECT_EQ(w.propInt(0, pf::Prop::Ypos), 40);
-      EXPECT_EQ(w.propInt(0, pf::Prop::Width), 250);
-      EXPECT_EQ(w.propInt(0, pf::Prop::Height), 150);
-    }
-    w.post(pf::EVENT::CloseWindow);
-    driver.idle();
-  }();
+      driver.start([] { runDialog(); });
+      pf::Window& w = driver.window("TestDialog");
+      EXPECT_EQ(w.propInt(0, pf::Prop::Maximize), c.state == pf::Prop::Maximize);
+      EXPECT_EQ(w.propInt(0, pf::Prop::Iconize), c.state == pf::Prop::Iconize);
+      if (c.positionKept) {
+        EXPECT_EQ(w.propInt(0, pf::Prop::Xpos), 30);
+        EXPECT_EQ(w.propInt(0, pf::Prop::Ypos), 40);
+        EXPECT_EQ(w.propInt(0, pf::Prop::Width), 250);
+        EXPECT_EQ(w.propInt(0, pf::Prop::Height), 150);
+      }
+      w.post(pf::EVENT::CloseWindow);
+      driver.idle();
+    }();
 }
 
 TEST_F(WindowControllerTest, DamagedPlacementKeepsTheDesignedSize) {
@@ -236,11 +236,9 @@ TEST_F(WindowControllerTest, PlacementBeyondTheDesktopIsBroughtBack) {
     const char *x, *y, *w, *h;
     int wantX, wantY, wantW, wantH;
   } cases[] = {
-      {"30", "40", "99999", "150", 0, 40, 853, 150},
-      {"30", "40", "250", "99999", 30, 0, 250, 630},
-      {"-32000", "-32000", "250", "150", 0, 0, 250, 150},
-      {"5000", "5000", "250", "150", 603, 480, 250, 150},
-      {"30", "40", "99999999999", "150", 30, 40, 200, 100},   // no number: the designed size
+      {"30", "40", "99999", "150", 0, 40, 853, 150},        {"30", "40", "250", "99999", 30, 0, 250, 630},
+      {"-32000", "-32000", "250", "150", 0, 0, 250, 150},   {"5000", "5000", "250", "150", 603, 480, 250, 150},
+      {"30", "40", "99999999999", "150", 30, 40, 200, 100},  // no number: the designed size
       {"30", "40", "250", "150", 30, 40, 250, 150},
   };
   for (const Case& c : cases) {
@@ -296,7 +294,7 @@ TEST_F(WindowControllerTest, ClosingAChangedForm) {
   struct Case {
     const char* name;
     std::uint8_t cancelAction;
-    const char* answer;        // empty: no box expected
+    const char* answer;  // empty: no box expected
     const char* boxText;
     bool stillOpen;
     int inserts;
@@ -309,32 +307,33 @@ TEST_F(WindowControllerTest, ClosingAChangedForm) {
       {"confirm cancel, no", 2, "&No", "Are you sure you want to cancel?", true, 0},
       {"no question", 0, "", "", false, 0},
   };
-  for (const Case& c : cases) [&] {
-    SCOPED_TRACE(c.name);
-    record = Rec{};
-    accessor.inserts = 0;
-    std::uint8_t action = c.cancelAction;
-    driver.start([action] { runDialog(pf::Request::Insert, true, action); });
-    driver.type("?LOC:NAME", "News");
-    driver.closeBox("TestDialog");
-    if (*c.answer) {
-      ASSERT_NE(driver.box(), nullptr);
-      EXPECT_EQ(driver.box()->message.text, c.boxText);
-      driver.answer(c.answer);
-    } else {
-      EXPECT_EQ(driver.box(), nullptr);
-    }
-    EXPECT_EQ(dialogs(), c.stillOpen ? 1 : 0);
-    EXPECT_EQ(accessor.inserts, c.inserts);
-    if (c.stillOpen) {
-      EXPECT_EQ(driver.focused("TestDialog"), "?LOC:NAME");
-      driver.click("?CANCEL", "TestDialog");
-      EXPECT_EQ(lastResponse, pf::Response::Cancelled);
-    } else if (c.inserts) {
-      EXPECT_EQ(lastResponse, pf::Response::Completed);
-    }
-    ASSERT_EQ(dialogs(), 0);
-  }();
+  for (const Case& c : cases)
+    [&] {
+      SCOPED_TRACE(c.name);
+      record = Rec{};
+      accessor.inserts = 0;
+      std::uint8_t action = c.cancelAction;
+      driver.start([action] { runDialog(pf::Request::Insert, true, action); });
+      driver.type("?LOC:NAME", "News");
+      driver.closeBox("TestDialog");
+      if (*c.answer) {
+        ASSERT_NE(driver.box(), nullptr);
+        EXPECT_EQ(driver.box()->message.text, c.boxText);
+        driver.answer(c.answer);
+      } else {
+        EXPECT_EQ(driver.box(), nullptr);
+      }
+      EXPECT_EQ(dialogs(), c.stillOpen ? 1 : 0);
+      EXPECT_EQ(accessor.inserts, c.inserts);
+      if (c.stillOpen) {
+        EXPECT_EQ(driver.focused("TestDialog"), "?LOC:NAME");
+        driver.click("?CANCEL", "TestDialog");
+        EXPECT_EQ(lastResponse, pf::Response::Cancelled);
+      } else if (c.inserts) {
+        EXPECT_EQ(lastResponse, pf::Response::Completed);
+      }
+      ASSERT_EQ(dialogs(), 0);
+    }();
 }
 
 TEST_F(WindowControllerTest, UnchangedFormClosesWithoutAQuestion) {
@@ -464,22 +463,23 @@ TEST_F(WindowControllerTest, HighlightSkipsAHiddenOrDisabledEntry) {
 // A window that an exception ends tells the user in the stop box, tears down (marker,
 // files, flags) and can be opened again; Abort ends the program.
 TEST_F(WindowControllerTest, AFailedOpenStopsTheWindowAndItsTearDownSeesNoOpenFiles) {
-  for (bool fail : {false, true}) [&] {
-    SCOPED_TRACE(fail ? "open failed" : "opened");
-    relations.failOpen = fail;
-    relations.closes = 0;
-    int filesOpened = -1;
-    driver.start([&filesOpened] {
-      TestDialog d;
-      d.withFiles = true;
-      d.Execute();
-      filesOpened = d.filesOpenedAtTearDown;
-    });
-    EXPECT_EQ(dialogs(), fail ? 0 : 1);
-    if (!fail) driver.closeBox("TestDialog");
-    EXPECT_EQ(filesOpened, fail ? 0 : 1);
-    EXPECT_EQ(relations.closes, 1) << "what was opened is closed all the same";
-  }();
+  for (bool fail : {false, true})
+    [&] {
+      SCOPED_TRACE(fail ? "open failed" : "opened");
+      relations.failOpen = fail;
+      relations.closes = 0;
+      int filesOpened = -1;
+      driver.start([&filesOpened] {
+        TestDialog d;
+        d.withFiles = true;
+        d.Execute();
+        filesOpened = d.filesOpenedAtTearDown;
+      });
+      EXPECT_EQ(dialogs(), fail ? 0 : 1);
+      if (!fail) driver.closeBox("TestDialog");
+      EXPECT_EQ(filesOpened, fail ? 0 : 1);
+      EXPECT_EQ(relations.closes, 1) << "what was opened is closed all the same";
+    }();
 }
 
 TEST_F(WindowControllerTest, ExceptionEndsTheThreadAndReleasesTheWindow) {
@@ -493,34 +493,35 @@ TEST_F(WindowControllerTest, ExceptionEndsTheThreadAndReleasesTheWindow) {
       {"OK", "An error has ended TestDialog:|disk on fire", 1},
       {"inner", "An error has ended InnerDialog:|disk on fire", 2},
   };
-  for (const auto& c : cases) [&] {
-    SCOPED_TRACE(c.failAt);
-    tearDowns = 0;
-    std::string failAt = c.failAt;
-    int thread = driver.start([failAt] {
-      TestDialog d;
-      d.failAt = failAt;
-      d.Execute();
-    });
-    if (failAt != "set-up") driver.click("?OK", "TestDialog");
-    ASSERT_NE(driver.box(), nullptr);
-    EXPECT_EQ(driver.box()->message.caption, "Stop");
-    EXPECT_EQ(driver.box()->message.text, c.text);
-    EXPECT_EQ(driver.box()->message.icon, pf::Icon::Hand);
-    EXPECT_EQ(driver.box()->buttons, (std::vector<std::string>{"&Abort", "&Ignore"}));
-    EXPECT_EQ(driver.box()->message.defaultButton, 2);
-    EXPECT_EQ(marker, 0) << "released before the user answers";
-    EXPECT_EQ(tearDowns, c.tearDowns);
-    EXPECT_EQ(dialogs(), 0);
-    driver.answer("&Ignore");
-    EXPECT_FALSE(pf::threadAlive(thread));
-    EXPECT_FALSE(driver.programEnded());
+  for (const auto& c : cases)
+    [&] {
+      SCOPED_TRACE(c.failAt);
+      tearDowns = 0;
+      std::string failAt = c.failAt;
+      int thread = driver.start([failAt] {
+        TestDialog d;
+        d.failAt = failAt;
+        d.Execute();
+      });
+      if (failAt != "set-up") driver.click("?OK", "TestDialog");
+      ASSERT_NE(driver.box(), nullptr);
+      EXPECT_EQ(driver.box()->message.caption, "Stop");
+      EXPECT_EQ(driver.box()->message.text, c.text);
+      EXPECT_EQ(driver.box()->message.icon, pf::Icon::Hand);
+      EXPECT_EQ(driver.box()->buttons, (std::vector<std::string>{"&Abort", "&Ignore"}));
+      EXPECT_EQ(driver.box()->message.defaultButton, 2);
+      EXPECT_EQ(marker, 0) << "released before the user answers";
+      EXPECT_EQ(tearDowns, c.tearDowns);
+      EXPECT_EQ(dialogs(), 0);
+      driver.answer("&Ignore");
+      EXPECT_FALSE(pf::threadAlive(thread));
+      EXPECT_FALSE(driver.programEnded());
 
-    int again = driver.start([] { runDialog(); });
-    EXPECT_EQ(dialogs(), 1) << "the window opens again";
-    EXPECT_EQ(marker, again);
-    driver.closeBox("TestDialog");
-  }();
+      int again = driver.start([] { runDialog(); });
+      EXPECT_EQ(dialogs(), 1) << "the window opens again";
+      EXPECT_EQ(marker, again);
+      driver.closeBox("TestDialog");
+    }();
 
   driver.start([] {
     TestDialog d;
