@@ -34,6 +34,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_program.h"
 #include "tests/sites/sites_fixture.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/qt_desktop.h"
 
 namespace {
@@ -53,9 +54,13 @@ Meet window(std::string name, std::string end) { return {false, std::move(name),
 Meet over(std::string name, std::string button) { return {false, std::move(name), std::move(button), false}; }
 Meet box(std::string button) { return {true, {}, std::move(button)}; }
 
+// How far a road got: a menu must drop down and take the keyboard before its item is
+// chosen, as the user sees it drop down before choosing.
+enum class Took { Yes, NotYet, No };  // No: the road is not there for the user
+
 struct Road {
   std::string name;
-  std::function<bool()> take;  // false: the road is not there for the user
+  std::function<Took()> take;
   std::vector<Meet> meets;
 };
 
@@ -80,16 +85,23 @@ bool findItem(const std::string& item, QAction*& menuAction, QAction*& itemActio
   return false;
 }
 
+// A menu that has dropped down takes the keyboard once the window system says so; an item
+// chosen before that leaves the activation on its way, to land on the menu after it closed.
+bool hasKeyboard(QWidget* popup) { return popup->windowHandle() == QGuiApplication::focusWindow(); }
+
 // The mouse: a click on the menu's title, then on the item in the menu that drops down.
-bool clickMenu(const std::string& item) {
+Took clickMenu(const std::string& item) {
   QAction *top = nullptr, *a = nullptr;
-  if (!findItem(item, top, a)) return false;
-  QMenuBar* bar = frameWindow()->menuBar();
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+  if (!findItem(item, top, a)) return Took::No;
   QMenu* menu = top->menu();
-  if (!menu->isVisible()) return false;
+  if (!menu->isVisible()) {
+    QMenuBar* bar = frameWindow()->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    if (!menu->isVisible()) return Took::No;
+  }
+  if (!hasKeyboard(menu)) return Took::NotYet;
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-  return true;
+  return Took::Yes;
 }
 
 // The keyboard, as the window system delivers it: to the window that has the focus.
@@ -101,12 +113,16 @@ bool key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
 }
 
 // Alt and the menu's letter, then the item's letter in the menu that drops down.
-bool keysMenu(Qt::Key menuLetter, Qt::Key itemLetter) {
-  if (!key(menuLetter, Qt::AltModifier)) return false;
+Took keysMenu(Qt::Key menuLetter, Qt::Key itemLetter) {
   QWidget* popup = QApplication::activePopupWidget();
-  if (!popup) return false;
+  if (!popup) {
+    if (!key(menuLetter, Qt::AltModifier)) return Took::No;
+    popup = QApplication::activePopupWidget();
+    if (!popup) return Took::No;
+  }
+  if (!hasKeyboard(popup)) return Took::NotYet;
   QTest::keyClick(popup, itemLetter);
-  return true;
+  return Took::Yes;
 }
 
 bool clickControl(const std::string& window, const std::string& control) {
@@ -135,11 +151,7 @@ bool clickBoxButton(QDialog* d, const std::string& text) {
   return false;
 }
 
-bool windowShown(const std::string& name) {
-  pf::Window* w = findByName(name);
-  QWidget* top = w ? pf::qt::widgetFor(w->id()) : nullptr;
-  return top && top->isVisible();
-}
+bool windowShown(const std::string& name) { return qbtest::onScreen(name) != nullptr; }
 
 // The keys the user types go to this window: the focus is in it.
 bool keyboardIn(const std::string& name) {
@@ -182,7 +194,7 @@ class Player {
   std::vector<std::string> failures;
 
  private:
-  enum class Phase { Ready, Opening, Meet, Clock, Closed, Done };
+  enum class Phase { Ready, Taking, Opening, Meet, Clock, Closed, Done };
 
   void poll() {
     QTimer::singleShot(5, [this] { step(); });
@@ -217,6 +229,7 @@ class Player {
       case Phase::Ready:  // before a road: nothing but the frame and the base windows, frame live
         ready = baseOnly() && frameTakesInput() && QGuiApplication::focusWindow();
         break;
+      case Phase::Taking: ready = take(); break;
       case Phase::Opening:  // a road that leaves its window open for the roads after it
         ready = std::all_of(base_.begin(), base_.end(), windowShown) && frameTakesInput();
         break;
@@ -249,6 +262,7 @@ class Player {
                (QApplication::activePopupWidget() ? ", a menu" : "") + (frameTakesInput() ? "" : ", frame greyed") +
                (QGuiApplication::focusWindow() ? "" : ", no focus window") + ")";
       }
+      case Phase::Taking: return "the menu that dropped down did not take the keyboard";
       case Phase::Opening: return "the windows that stay open did not come up";
       case Phase::Meet: return m->box ? "no box came" : m->window + " did not come up with the keyboard in it";
       case Phase::Clock: return "the frame's clock stopped while " + (m->box ? "a box" : m->window) + " was open";
@@ -267,12 +281,9 @@ class Player {
           return;
         }
         meet_ = 0;
-        if (!roads_[road_].take()) {
-          fail("the road is not there");
-          return;
-        }
-        phase_ = roads_[road_].meets.empty() ? Phase::Opening : Phase::Meet;
+        phase_ = take() ? taken() : Phase::Taking;
         return;
+      case Phase::Taking: phase_ = taken(); return;
       case Phase::Opening:
         baseUp_ = true;
         ++road_;
@@ -297,6 +308,19 @@ class Player {
         return;
       default: return;
     }
+  }
+
+  Phase taken() const { return roads_[road_].meets.empty() ? Phase::Opening : Phase::Meet; }
+
+  // Takes a step along the road; true once it is taken.
+  bool take() {
+    switch (roads_[road_].take()) {
+      case Took::Yes: return true;
+      case Took::NotYet: return false;
+      case Took::No: break;
+    }
+    fail("the road is not there");
+    return false;
   }
 
   void end(const Meet* m) {
@@ -329,8 +353,9 @@ class Player {
 // The roads of the frame with the windows each opens, and how the user ends them.
 std::vector<Road> frameRoads(bool browseOpen) {
   auto menu = [](const char* item) { return [item] { return clickMenu(item); }; };
-  auto toolbar = [](const char* button) { return [button] { return clickControl("Main", button); }; };
-  auto alt = [](Qt::Key k) { return [k] { return key(k, Qt::AltModifier); }; };
+  auto took = [](bool done) { return done ? Took::Yes : Took::No; };
+  auto toolbar = [took](const char* button) { return [=] { return took(clickControl("Main", button)); }; };
+  auto alt = [took](Qt::Key k) { return [=] { return took(key(k, Qt::AltModifier)); }; };
   std::vector<Meet> backup = {window("Win_BackupData", "?CLOSE"), box("OK")};
   std::vector<Meet> backupByKeys = {window("Win_BackupData", "Esc"), box("OK")};
   if (browseOpen) backup = backupByKeys = {box("OK")};  // refused while a browse is open

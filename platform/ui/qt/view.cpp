@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -273,7 +274,11 @@ void View::activate(std::uintptr_t id) {
     s->top->raise();
     if (!keyboard) keyboard = s->top;
   }
-  if (keyboard && !keyboard->isActiveWindow()) {
+  // The widgets may still count a window as active when the window system has handed the
+  // keyboard to a menu that has closed since: only the window system's word counts.
+  const bool hasKeyboard = keyboard && keyboard->isActiveWindow() &&
+                           keyboard->window()->windowHandle() == QGuiApplication::focusWindow();
+  if (keyboard && !hasKeyboard) {
     if (keyboard != frameWidget()) keyboard->raise();
     keyboard->activateWindow();
   }
