@@ -21,6 +21,7 @@
 #include "sites/link_dialogs.h"
 #include "tests/maintenance/maintenance_fixture.h"
 #include "tests/support/command_output.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/qt_app.h"
 
 namespace qbtest {
@@ -77,7 +78,7 @@ TEST(MaintenanceScreens, WindowsDraw) {
 
   const char* folder = std::getenv("QB_SCREENSHOTS");
   auto shot = [&](const std::string& window, const std::string& file) {
-    pf::qt::pump(150);
+    pf::qt::pump(10000, [&] { return onScreen(window) != nullptr; });
     pf::Window* w = named(window);
     ASSERT_NE(w, nullptr) << window;
     QImage img = pf::qt::screenshot(w->id());
@@ -89,7 +90,8 @@ TEST(MaintenanceScreens, WindowsDraw) {
     pf::Window* w = named(window);
     ASSERT_NE(w, nullptr) << window;
     w->userClose();
-    pf::qt::pump(100);
+    // Gone, or asking something on its way out.
+    pf::qt::pump(5000, [&] { return !named(window) || !pf::openDialogs().empty(); });
   };
 
   pf::start(withAccess<qb::Win_OtherLink>, 50000);
@@ -104,7 +106,7 @@ TEST(MaintenanceScreens, WindowsDraw) {
   pf::start(withAccess<qb::Win_BackupData>, 50000);
   shot("Win_BackupData", "backup");
   close("Win_BackupData");
-  pf::qt::pump(100, [] { return !pf::openDialogs().empty(); });
+  pf::qt::pump(5000, [] { return !pf::openDialogs().empty(); });
   if (!pf::openDialogs().empty()) pf::answerDialog(pf::openDialogs().front()->id, 1);
 
   pf::start(withAccess<qb::Create_CSV>, 50000);

@@ -32,6 +32,7 @@
 #include "reports/reports.h"
 #include "tests/reports/reports_fixture.h"
 #include "tests/support/command_output.h"
+#include "tests/support/on_screen.h"
 
 namespace qbtest {
 namespace {
@@ -48,6 +49,13 @@ int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The preview shows its pages: their picture is drawn.
+bool pagesDrawn(pf::Window* preview) {
+  QWidget* shown = preview ? pf::qt::widgetFor(preview->id()) : nullptr;
+  auto* pages = shown ? shown->findChild<QLabel*>("qb_preview_pages") : nullptr;
+  return pages && !pages->pixmap().isNull();
 }
 
 // The websites listing started on the Qt view, on a fresh window layer that `desk` sets up
@@ -94,10 +102,9 @@ TEST_F(Screens, PreviewDrawsAndPrintsIntoPdf) {
     if (const char* folder = std::getenv("QB_SCREENSHOTS"))
       p.save(QString::fromStdString(std::string(folder) + "/report_progress.png"));
   }
-  pf::qt::pump(5000, [] { return named("_PreviewWindow_") != nullptr; });
+  pf::qt::pump(5000, [] { return pagesDrawn(onScreen("_PreviewWindow_")); });
   pf::Window* preview = named("_PreviewWindow_");
   ASSERT_NE(preview, nullptr);
-  pf::qt::pump(300);
   QImage img = pf::qt::screenshot(preview->id());
   ASSERT_FALSE(img.isNull());
   EXPECT_GT(img.width(), 300);
@@ -216,10 +223,10 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
   ASSERT_TRUE(counted());
   pf::Window* preview = named("_PreviewWindow_");
   preview->userPress(preview->feq("?PREVIEW:PRINTBUTTON"));
-  pf::qt::pump(5000, [] { return named("_PrintProgress_") != nullptr; });
+  // Cancel comes as soon as the progress shows: a fixed wait lets a quick print end first.
+  pf::qt::pump(5000, [] { return onScreen("_PrintProgress_") != nullptr; });
   pf::Window* progress = named("_PrintProgress_");
   ASSERT_NE(progress, nullptr);
-  pf::qt::pump(100);
   QImage img = pf::qt::screenshot(progress->id());
   EXPECT_FALSE(img.isNull());
   if (const char* folder = std::getenv("QB_SCREENSHOTS"))
@@ -241,13 +248,8 @@ pf::Window* listingPreview() {
   pf::qt::pump(3000, [] { return !pf::openDialogs().empty(); });
   if (pf::openDialogs().empty()) return nullptr;
   pf::answerDialog(pf::openDialogs()[0]->id, 1);
-  auto shown = [] {
-    pf::Window* p = named("_PreviewWindow_");
-    QWidget* w = p ? pf::qt::widgetFor(p->id()) : nullptr;
-    return w && w->isVisible();
-  };
-  pf::qt::pump(10000, shown);
-  return shown() ? named("_PreviewWindow_") : nullptr;
+  pf::qt::pump(10000, [] { return onScreen("_PreviewWindow_") != nullptr; });
+  return onScreen("_PreviewWindow_");
 }
 
 // The progress window leaves the screen (and the window manager's list) for the preview,

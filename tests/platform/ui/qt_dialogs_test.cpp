@@ -98,7 +98,7 @@ TEST(QtDialogs, PrinterSetupKeepsWhatOkChose) {
     EXPECT_EQ(pf::printerChoice().copies, c.copiesAfter);
     EXPECT_EQ(printer.outputFileName().toStdString(), dir.file(c.fileAfter));
     if (!c.printing) EXPECT_TRUE(buttons.filter("Print").isEmpty()) << buttons.join(", ").toStdString();
-    pf::qt::pump(50);
+    pf::qt::pump(5000, [] { return openPrintDialog() == nullptr; });
     EXPECT_EQ(openPrintDialog(), nullptr);
   }
   pf::endAllThreads();
@@ -129,8 +129,7 @@ TEST(QtDialogs, PrinterSetupClosedByTheProgramGoes) {
     for (pf::Dialog* open : pf::openDialogs()) pf::answerDialog(open->id, 0);
   };
   QTimer::singleShot(20, poll);
-  pf::qt::pump(10000, [&] { return answer != -1; });
-  pf::qt::pump(50);
+  pf::qt::pump(10000, [&] { return answer != -1 && openPrintDialog() == nullptr; });
   EXPECT_TRUE(seen);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(openPrintDialog(), nullptr);

@@ -271,8 +271,7 @@ TEST_F(QtView, ADisabledMenuStaysDisabledAfterABox) {
   auto* box = findTop<QMessageBox>();
   ASSERT_NE(box, nullptr);
   box->buttons().front()->click();
-  pf::qt::pump(2000, [&] { return answer != 0; });
-  pf::qt::pump(50);
+  pf::qt::pump(2000, [&] { return answer != 0 && actionNamed(frame, "&File")->isEnabled(); });
   EXPECT_TRUE(actionNamed(frame, "&File")->isEnabled());
   EXPECT_FALSE(tools->isEnabled()) << "the disabled menu came back enabled";
 
@@ -559,7 +558,6 @@ TEST_F(QtView, ComboKeystrokesAndAHiddenChosenTab) {
     QApplication::sendEvent(edit, &press);
     std::size_t seen = typed.size();
     pf::qt::pump(2000, [&] { return typed.size() > seen; });
-    pf::qt::pump(50);
   };
   struct Step {
     Qt::Key key;
@@ -574,7 +572,7 @@ TEST_F(QtView, ComboKeystrokesAndAHiddenChosenTab) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.text);
     key(s.key, s.text);
-    pf::qt::pump(2000, [&] { return edit->text() == s.shown; });
+    pf::qt::pump(2000, [&] { return edit->text() == s.shown && edit->selectedText() == s.selected; });
     EXPECT_EQ(edit->text().toStdString(), s.shown);
     EXPECT_EQ(edit->selectedText().toStdString(), s.selected);
   }

@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "tests/shell/password/shell_fixture.h"
+#include "tests/support/on_screen.h"
 
 namespace qbtest {
 namespace {
@@ -54,8 +55,7 @@ TEST_F(Screens, PasswordAboutAndLicenceDraw) {
   const char* folder = std::getenv("QB_SCREENSHOTS");
   auto shot = [&](const std::string& window, const std::string& file, bool frame = false) {
     // The first window waits for the start's key checks, which take their time.
-    pf::qt::pump(10000, [&] { return named(window) != nullptr; });
-    pf::qt::pump(150);
+    pf::qt::pump(10000, [&] { return onScreen(window) != nullptr; });
     pf::Window* w = named(window);
     ASSERT_NE(w, nullptr) << window;
     QImage img = pf::qt::screenshot(frame ? 0 : w->id());
@@ -67,14 +67,19 @@ TEST_F(Screens, PasswordAboutAndLicenceDraw) {
     pf::Window* w = named(window);
     ASSERT_NE(w, nullptr) << window;
     w->userPress(w->feq(control));
-    pf::qt::pump(100);
+    // Done when the window has gone or another has come over it.
+    pf::qt::pump(5000, [&] { return !named(window) || !named(window)->takesInput(); });
   };
+  auto focusOn = [](pf::Window* w, const std::string& control) {
+    w->userFocus(w->feq(control));
+    pf::qt::pump(5000, [&] { return w->focus() == w->feq(control); });
+  };
+  auto menuShown = [] { pf::qt::pump(5000, [] { return !pf::openDialogs().empty(); }); };
 
   shot("ValidatePassword", "validate_password");
   pf::Window* v = named("ValidatePassword");
   ASSERT_NE(v, nullptr);
-  v->userFocus(v->feq("?LOC:PASSWORD"));
-  pf::qt::pump(50);
+  focusOn(v, "?LOC:PASSWORD");
   v->userType(v->feq("?LOC:PASSWORD"), "Secret1");
   shot("ValidatePassword", "validate_password_typed");
   press("ValidatePassword", "?CLOSE");
@@ -82,28 +87,26 @@ TEST_F(Screens, PasswordAboutAndLicenceDraw) {
   pf::Window* frame = named("Main");
   ASSERT_NE(frame, nullptr);
   frame->userPress(frame->feq("?FILECHGCLEARPASSWORDPROTECTION"));
-  pf::qt::pump(150);
   shot("Update_Password", "update_password", true);
   pf::Window* u = named("Update_Password");
   ASSERT_NE(u, nullptr);
   u->userClose();
-  pf::qt::pump(100);
+  pf::qt::pump(5000, [] { return !named("Update_Password"); });
 
   frame->userPress(frame->feq("?ABOUTABOUT"));
   shot("Win_About", "about");
   press("Win_About", "?BUTTON3");
   shot("ViewLicence", "licence");
   pf::Window* l = named("ViewLicence");
-  l->userFocus(l->feq("?ASCIIBOX"));
-  pf::qt::pump(50);
+  focusOn(l, "?ASCIIBOX");
   l->userKey(pf::Key::MouseRight);
-  pf::qt::pump(150);
+  menuShown();
   ASSERT_FALSE(pf::openDialogs().empty());
   pf::answerDialog(pf::openDialogs().front()->id, 1);  // Find
   shot("TextViewerFind", "find");
   press("TextViewerFind", "?Cancel");
   l->userKey(pf::Key::MouseRight);
-  pf::qt::pump(150);
+  menuShown();
   pf::answerDialog(pf::openDialogs().front()->id, 7);  // Goto
   shot("TextViewerGoto", "goto");
   press("TextViewerGoto", "?Cancel");
