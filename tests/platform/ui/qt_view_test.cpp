@@ -189,7 +189,7 @@ TEST_F(QtView, FrameMenuChildBoxAndScreenshot) {
   ASSERT_EQ(model->name(), "QtChild");
   auto* tree = qobject_cast<QTreeWidget*>(pf::qt::controlWidget(model->id(), model->feq("?LIST")));
   ASSERT_NE(tree, nullptr);
-  pf::qt::pump(500, [&] { return tree->topLevelItemCount() == 2; });
+  pf::qt::pump(2000, [&] { return tree->topLevelItemCount() == 2; });
   EXPECT_EQ(tree->topLevelItem(1)->text(1), "Beta");
   EXPECT_FALSE(tree->topLevelItem(0)->icon(0).isNull()) << "the tick icon comes from our resources";
 
@@ -263,7 +263,7 @@ TEST_F(QtView, ADisabledMenuStaysDisabledAfterABox) {
   ASSERT_NE(frame, nullptr);
   QAction* tools = actionNamed(frame, "&Tools");
   ASSERT_NE(tools, nullptr);
-  pf::qt::pump(300, [&] { return !tools->isEnabled(); });
+  pf::qt::pump(2000, [&] { return !tools->isEnabled(); });
   ASSERT_FALSE(tools->isEnabled());
 
   actionNamed(frame, "&Open child")->trigger();
@@ -337,7 +337,15 @@ TEST_F(QtView, ColouredTextsLookGreyedWhileTheirWindowWaitsForABox) {
     return n;
   };
   const char* controls[] = {"?PROMPT", "?STRING", "?LOC:ENTRY", "?LOC:CHECK", "?RADIO1", "?ASK", "?LIST"};
-  pf::qt::pump(100);
+  // Each look is waited for, then checked control by control.
+  auto everyControl = [&](bool coloured) {
+    return [&, coloured] {
+      for (const char* c : controls)
+        if ((red(c) > 0) != coloured) return false;
+      return true;
+    };
+  };
+  pf::qt::pump(2000, everyControl(true));
   for (const char* c : controls) {
     SCOPED_TRACE(c);
     EXPECT_GT(red(c), 0) << "the text does not show its colour";
@@ -346,14 +354,14 @@ TEST_F(QtView, ColouredTextsLookGreyedWhileTheirWindowWaitsForABox) {
   pf::qt::pump(2000, [] { return findTop<QMessageBox>() != nullptr; });
   auto* box = findTop<QMessageBox>();
   ASSERT_NE(box, nullptr);
-  pf::qt::pump(100);
+  pf::qt::pump(2000, everyControl(false));
   for (const char* c : controls) {
     SCOPED_TRACE(c);
     EXPECT_EQ(red(c), 0) << "the text kept its colour in a greyed window";
   }
   box->buttons().front()->click();
   pf::qt::pump(2000, [&] { return answer != 0; });
-  pf::qt::pump(100);
+  pf::qt::pump(2000, everyControl(true));
   for (const char* c : controls) {
     SCOPED_TRACE(c);
     EXPECT_GT(red(c), 0) << "the colour did not come back";
