@@ -284,28 +284,21 @@ void focusShots() {
   snap("focus-after-box-address");
   // The frame's calendar and printer set-up, opened over the form: the form's entry has
   // the keyboard again when they close.
-  add(
-      "logon ID",
-      [form] {
-        if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:LOGONID"));
-      },
-      keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
-  add(
-      "calendar", [] { menu("?CALENDAR"); }, [] { return box() != nullptr; });
-  add(
-      "cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:LOGONID"));
-  snap("focus-after-calendar");
-  add(
-      "password",
-      [form] {
-        if (pf::Window* f = form()) f->userFocus(f->feq("?WEB:PASSWORD"));
-      },
-      keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
-  add(
-      "print setup", [] { menu("?PRINTSETUP"); }, [] { return box() != nullptr; });
-  add(
-      "cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", "?WEB:PASSWORD"));
-  snap("focus-after-print-setup");
+  auto overTheForm = [form, keyboardIn](const char* entry, const char* item, const char* name) {
+    add(
+        entry,
+        [form, entry] {
+          if (pf::Window* f = form()) f->userFocus(f->feq(entry));
+        },
+        keyboardIn("UpdateWebsites", entry));
+    add(
+        item, [item] { menu(item); }, [] { return box() != nullptr; });
+    add(
+        "cancel", [] { answer(0); }, keyboardIn("UpdateWebsites", entry));
+    snap(name);
+  };
+  overTheForm("?WEB:LOGONID", "?CALENDAR", "focus-after-calendar");
+  overTheForm("?WEB:PASSWORD", "?PRINTSETUP", "focus-after-print-setup");
   add(
       "cancel the form", [] { press("UpdateWebsites", "?CANCEL"); }, [form] { return box() != nullptr || !form(); });
   add(
