@@ -20,7 +20,8 @@ namespace {
 
 // Registered on first use so that no program needs to ship it.
 void registerPrintDialog() {
-  static const bool registered = (registerLayout("TextViewerPrint", R"(
+  if (!hasLayout("TextViewerPrint"))
+    registerLayout("TextViewerPrint", R"(
 window TextViewerPrint plain "Print" size 200,92 center
   option ?Range "Print Range" at 6,4 size 120,62
     radio ?RangeAll "&All lines" at 12,16 size 60,10 value "All"
@@ -35,9 +36,7 @@ window TextViewerPrint plain "Print" size 200,92 center
   button ?Setup "&Setup..." at 136,25 size 56,14
   button ?Cancel "&Cancel" at 136,43 size 56,14
 end
-)"),
-                                  true);
-  (void)registered;
+)");
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 
 // Registered on first use so that no program needs to ship it.
 void registerFindDialog() {
-  static const bool registered = (registerLayout("TextViewerFind", R"(
+  if (!hasLayout("TextViewerFind"))
+    registerLayout("TextViewerFind", R"(
 window TextViewerFind plain "Find" size 236,62 center noesc
   prompt ?FindPrompt "Find What:" at 6,9 size 40,10
   entry ?FindWhat at 48,8 size 120,11 picture "@s32"
@@ -25,9 +26,7 @@ window TextViewerFind plain "Find" size 236,62 center noesc
   button ?Next "&Next" at 178,7 size 50,14 default
   button ?Cancel "&Cancel" at 178,25 size 50,14
 end
-)"),
-                                  true);
-  (void)registered;
+)");
 }
 
 }  // namespace

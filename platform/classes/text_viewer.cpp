@@ -25,16 +25,15 @@ constexpr int kCharWidth = 4;  // dialog units of an average character
 
 // Registered on first use so that no program needs to ship it.
 void registerGotoDialog() {
-  static const bool registered = (registerLayout("TextViewerGoto", R"(
+  if (!hasLayout("TextViewerGoto"))
+    registerLayout("TextViewerGoto", R"(
 window TextViewerGoto plain "Goto" size 168,46 center
   prompt ?LinePrompt "&Line No:" at 6,9 size 36,10
   entry ?LineNo at 44,8 size 56,11 picture "@s10"
   button ?Go "&Go" at 110,7 size 50,14 default
   button ?Cancel "&Cancel" at 110,25 size 50,14
 end
-)"),
-                                  true);
-  (void)registered;
+)");
 }
 
 }  // namespace
