@@ -15,7 +15,7 @@ namespace {
 void registerFindDialog() {
   if (!hasLayout("TextViewerFind"))
     registerLayout("TextViewerFind", R"(
-window TextViewerFind plain "Find" size 236,62 center noesc
+window TextViewerFind plain "Find" size 236,62 center
   prompt ?FindPrompt "Find What:" at 6,9 size 40,10
   entry ?FindWhat at 48,8 size 120,11 picture "@s32"
   check ?MatchCase "Match &Case" at 6,28 size 60,10

@@ -160,6 +160,27 @@ TEST_F(TextViewerTest, PreviewShowsThePagesAndItsPrintPrintsThem) {
   pf::clearPrintJobs();
 }
 
+// Each dialog of the viewer's popup menu goes with Esc, as its Cancel does, and the viewer
+// stays open.
+TEST_F(TextViewerTest, EscClosesEveryDialogOfThePopup) {
+  struct Case {
+    const char* item;
+    const char* caption;
+  };
+  for (const Case& c : {Case{"&Find", "Find"}, Case{"&Goto", "Goto"}, Case{"&Print", "Print"}}) {
+    SCOPED_TRACE(c.item);
+    pf::TestDriver d;
+    d.start([] { viewerWindow(nullptr, nullptr); });
+    d.focus("?LIST");
+    d.press("MouseRight");
+    d.answer(c.item);
+    EXPECT_EQ(d.window().caption(), c.caption);
+    d.press("Esc");
+    EXPECT_EQ(d.window().caption(), "Lines");
+    d.closeBox();
+  }
+}
+
 // Without a printer the box says why and offers the set-up, whose Print to File prints;
 // from the preview the user is back in it after Cancel.
 TEST_F(TextViewerTest, PrintWithoutPrinterSaysWhyAndOffersTheSetUp) {
