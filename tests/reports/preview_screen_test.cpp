@@ -242,14 +242,16 @@ TEST_F(Screens, PrintingShowsProgressAndCancelRemovesThePdf) {
 }
 
 // The websites listing on the Qt view, run up to its preview (logon IDs left out). Answers
-// the preview once it is on the screen, nullptr when it did not come.
+// the preview once it is on the screen with its pages drawn (the window shows a moment
+// before them), nullptr when it did not come.
 pf::Window* listingPreview() {
   startListing();
   pf::qt::pump(3000, [] { return !pf::openDialogs().empty(); });
   if (pf::openDialogs().empty()) return nullptr;
   pf::answerDialog(pf::openDialogs()[0]->id, 1);
-  pf::qt::pump(10000, [] { return onScreen("_PreviewWindow_") != nullptr; });
-  return onScreen("_PreviewWindow_");
+  pf::qt::pump(10000, [] { return pagesDrawn(onScreen("_PreviewWindow_")); });
+  pf::Window* preview = onScreen("_PreviewWindow_");
+  return pagesDrawn(preview) ? preview : nullptr;
 }
 
 // The progress window leaves the screen (and the window manager's list) for the preview,
