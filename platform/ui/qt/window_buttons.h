@@ -5,8 +5,8 @@ class QWidget;
 
 namespace pf::qt {
 
-// A title bar without a maximise button, from the window manager or the MDI area, for a
-// window that keeps its size. Before the window is first shown.
-void withoutMaximizeButton(QWidget* window);
+// A window that keeps its size: no maximise button in its title bar (from the window manager
+// or the MDI area) and, for an MDI child, no edges to drag. Before the window is first shown.
+void keepItsSize(QWidget* window);
 
 }  // namespace pf::qt

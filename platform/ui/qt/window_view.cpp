@@ -82,7 +82,7 @@ WindowView::WindowView(View& view, Window& w) : view_(view) {
       // A window of its own has its size fixed also for the window manager, which then
       // offers no way to size it.
       if (!sub) top->layout()->setSizeConstraint(QLayout::SetFixedSize);
-      withoutMaximizeButton(top);
+      keepItsSize(top);
     }
   }
   top->setProperty("qbWindow", QVariant::fromValue<qulonglong>(id));

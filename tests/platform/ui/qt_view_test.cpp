@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -499,8 +500,21 @@ TEST_F(QtView, OnlyWindowsThatCanBeSizedOfferMaximise) {
     bool button = !(f & Qt::CustomizeWindowHint) || (f & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(button, c.sizable);
     if (w->isWindow()) EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.sizable);
+    if (w->isWindow()) continue;
     // A child that keeps its size can still be minimised and closed.
-    if (!w->isWindow()) EXPECT_TRUE(f & Qt::WindowMinimizeButtonHint || !(f & Qt::CustomizeWindowHint));
+    EXPECT_TRUE(f & Qt::WindowMinimizeButtonHint || !(f & Qt::CustomizeWindowHint));
+    // Its lower right corner does not size it when dragged.
+    const QSize before = w->size();
+    const QPoint corner(w->width() - 2, w->height() - 2), to = corner + QPoint(40, 30);
+    auto move = [w](QPoint at, Qt::MouseButtons held) {
+      QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, held, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    };
+    move(corner, Qt::NoButton);
+    QTest::mousePress(w, Qt::LeftButton, {}, corner);
+    move(to, Qt::LeftButton);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    EXPECT_EQ(w->size() != before, c.sizable);
   }
 }
 

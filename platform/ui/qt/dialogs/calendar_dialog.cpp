@@ -44,7 +44,7 @@ CalendarDialog::CalendarDialog(const Dialog& d, QWidget* parent) : QDialog(paren
   });
   setWindowModality(Qt::NonModal);
   lay->setSizeConstraint(QLayout::SetFixedSize);
-  withoutMaximizeButton(this);
+  keepItsSize(this);
 }
 
 }  // namespace pf::qt

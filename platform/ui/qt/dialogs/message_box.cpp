@@ -11,7 +11,7 @@ namespace pf::qt {
 
 MessageBox::MessageBox(const Dialog& d, QWidget* parent) : QMessageBox(parent) {
   setWindowModality(Qt::NonModal);
-  withoutMaximizeButton(this);
+  keepItsSize(this);
   setWindowTitle(d.message.caption.empty() ? QString("Quillbox") : qs(d.message.caption));
   QStringList lines;
   for (const auto& l : messageLines(d.message.text)) lines << qs(l);
