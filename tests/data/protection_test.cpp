@@ -182,7 +182,9 @@ TEST_F(ProtectionTest, AnEntryIsRightWhenItOpensTheData) {
       // A missing or foreign password file is made again under the password, not the owner's.
       pf::CipherKey key = DataKey().with(kSecret);
       EXPECT_EQ(pf::tryKey(AccessDesc(), key), KeyFit::Opens);
-      if (c.web == On::Secret) EXPECT_EQ(pf::tryKey(WSitesDesc(), key), KeyFit::Opens);
+      if (c.web == On::Secret) {
+        EXPECT_EQ(pf::tryKey(WSitesDesc(), key), KeyFit::Opens);
+      }
     } else if (c.acc == On::Owner || c.acc == On::Secret) {
       EXPECT_EQ(pf::tryKey(AccessDesc(), DataKey().with(c.acc == On::Owner ? "" : kSecret)), KeyFit::Opens)
           << "a wrong entry changes no file";
@@ -251,7 +253,9 @@ TEST_F(ProtectionTest, OnlyThePasswordInForceOpensEitherFileEvenForTheSqlcipherP
           EXPECT_EQ(sqlcipherReads(d->diskName, key.passphrase, key.rounds) == "1", inForce) << "\"" << p << "\"";
         }
         // Nor the owner password alone stretched as a password would be.
-        if (*s.password) EXPECT_NE(sqlcipherReads(d->diskName, owner, qbtest::kQuickRounds), "1");
+        if (*s.password) {
+          EXPECT_NE(sqlcipherReads(d->diskName, owner, qbtest::kQuickRounds), "1");
+        }
         std::ifstream in(d->diskName, std::ios::binary);
         std::string bytes(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(bytes.find("site-password-1"), std::string::npos);

@@ -118,7 +118,7 @@ std::vector<Drawn> textsOf(pf::Window& w, QWidget* client) {
     QRect box = inClient(wd, client, wd->rect());
     if (auto* l = qobject_cast<QLabel*>(wd); l && !l->text().isEmpty() && l->pixmap().isNull()) {
       QFontMetrics fm(l->font());
-      Drawn d{c.feq, c.name, l->text()};
+      Drawn d{c.feq, c.name, l->text(), {}};
       if (l->wordWrap()) {
         QRect need = fm.boundingRect(QRect(0, 0, l->width(), 100000), Qt::TextWordWrap, l->text());
         d.needed = need.height();
@@ -136,7 +136,7 @@ std::vector<Drawn> textsOf(pf::Window& w, QWidget* client) {
     } else if (qobject_cast<QCheckBox*>(wd) || qobject_cast<QRadioButton*>(wd) || qobject_cast<QToolButton*>(wd)) {
       auto* b = static_cast<QAbstractButton*>(wd);
       if (b->text().isEmpty()) continue;
-      Drawn d{c.feq, c.name, b->text()};
+      Drawn d{c.feq, c.name, b->text(), {}};
       d.needed = b->sizeHint().width();
       d.room = b->width();
       d.at = QRect(box.topLeft(), QSize(std::min(d.needed, box.width()), box.height()));
@@ -148,7 +148,7 @@ std::vector<Drawn> textsOf(pf::Window& w, QWidget* client) {
       o.icon = b->icon();
       o.iconSize = b->iconSize();
       QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b);
-      Drawn d{c.feq, c.name, b->text()};
+      Drawn d{c.feq, c.name, b->text(), {}};
       d.needed = QFontMetrics(b->font()).horizontalAdvance(withoutMnemonic(b->text())) +
                  (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
       d.room = inside.width();
@@ -163,7 +163,7 @@ std::vector<Drawn> textsOf(pf::Window& w, QWidget* client) {
       o.textAlignment = g->alignment();
       o.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
       QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
-      Drawn d{c.feq, c.name + " caption", g->title()};
+      Drawn d{c.feq, c.name + " caption", g->title(), {}};
       d.needed = label.right() + 1;
       d.room = g->width();
       d.at = inClient(g, client, label);
@@ -178,7 +178,7 @@ std::vector<Drawn> textsOf(pf::Window& w, QWidget* client) {
         int i = index++;
         if (t.hide || t.text.empty() || i >= tabs->count()) continue;
         QRect r = tabs->tabRect(i);
-        Drawn d{t.feq, t.name + " tab", tabs->tabText(i)};
+        Drawn d{t.feq, t.name + " tab", tabs->tabText(i), {}};
         int text = QFontMetrics(tabs->font()).horizontalAdvance(withoutMnemonic(tabs->tabText(i))) +
                    tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
         d.needed = std::max(r.right() + 1, r.x() + text);

@@ -142,7 +142,9 @@ TEST(QtForms, TypingAfterTabGoesIntoTheHighlightedEntry) {
         EXPECT_TRUE(landed()) << "typed elsewhere: " << w->text(at);
         std::size_t i = 0;
         for (const auto& x : w->controls()) {
-          if (x.kind == pf::Kind::Entry && x.feq != at) EXPECT_EQ(w->text(x.feq), before[i]) << x.name;
+          if (x.kind == pf::Kind::Entry && x.feq != at) {
+            EXPECT_EQ(w->text(x.feq), before[i]) << x.name;
+          }
           ++i;
         }
       }

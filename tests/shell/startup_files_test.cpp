@@ -43,7 +43,9 @@ void makeFolder(const std::string& password) {
   ASSERT_EQ(f.open(), pf::Err::None);
   ASSERT_EQ(f.add(), pf::Err::None);
   (void)f.close();
-  if (!password.empty()) ASSERT_EQ(ChangeProgramPassword(password), pf::Err::None);
+  if (!password.empty()) {
+    ASSERT_EQ(ChangeProgramPassword(password), pf::Err::None);
+  }
 }
 
 TEST(StartUp, ALockedOrDamagedWebsitesFileTakesItsOwnRoadAndThePromptOnlyComesWithAPassword) {
@@ -89,7 +91,9 @@ TEST(StartUp, ALockedOrDamagedWebsitesFileTakesItsOwnRoadAndThePromptOnlyComesWi
         EXPECT_NE(at, std::string::npos) << text << "\n" << out;
         if (at == std::string::npos) break;
       }
-      if (c.seen.front() != kPrompt) EXPECT_EQ(out.find(kPrompt), std::string::npos) << out;
+      if (c.seen.front() != kPrompt) {
+        EXPECT_EQ(out.find(kPrompt), std::string::npos) << out;
+      }
     }();
   DataKey().setPasswordRounds(pf::FileKey::PasswordRounds);
   DataKey().use(DataKey().with({}));

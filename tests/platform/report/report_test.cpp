@@ -108,7 +108,9 @@ TEST(ReportDocument, NothingPrintedMeansNoPageAndClosedReportPrintsNothing) {
   Small s;
   EXPECT_EQ(s.r.print("?DETAIL"), -1) << "not open";
   s.r.open();
-  if (!pf::nameChecks()) EXPECT_EQ(s.r.print("?NOSUCHBAND"), -1);
+  if (!pf::nameChecks()) {
+    EXPECT_EQ(s.r.print("?NOSUCHBAND"), -1);
+  }
   s.r.endPages();
   EXPECT_TRUE(s.r.document().pages.empty());
   s.printRows(2);

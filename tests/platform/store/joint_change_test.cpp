@@ -49,6 +49,13 @@ std::vector<std::string> names(const pf::FileDesc& d) {
   return out;
 }
 
+// Rows that carry only a name.
+std::vector<Row> named(std::initializer_list<const char*> given) {
+  std::vector<Row> rows;
+  for (const char* name : given) rows.emplace_back().name = name;
+  return rows;
+}
+
 pf::FileDesc keyless(const std::string& diskName) {
   pf::FileDesc d = desc(diskName);
   d.keys.clear();
@@ -57,7 +64,7 @@ pf::FileDesc keyless(const std::string& diskName) {
 
 TEST(JointChange, ARewriteMatchesAsTheKeyDoes) {
   qbtest::TempDir dir;
-  const std::vector<Row> rows = {{"News"}, {"news"}, {"NEWS"}, {" News"}, {"Newsy"}, {"Other"}};
+  const std::vector<Row> rows = named({"News", "news", "NEWS", " News", "Newsy", "Other"});
   // One file whose field is in a key, one whose field is in none.
   for (const pf::FileDesc& d : {desc("keyed.tps"), keyless("plain.tps")})
     [&] {
@@ -86,7 +93,7 @@ TEST(JointChange, ARewriteMatchesAsTheKeyDoes) {
 TEST(JointChange, TheNewTextIsStoredAsAWriteOfTheRecordStoresIt) {
   qbtest::TempDir dir;
   const pf::FileDesc d = desc("names.tps");
-  make(d, {{"News"}, {"Shops"}, {"Other"}});
+  make(d, named({"News", "Shops", "Other"}));
   // An earlier version stored names padded to the field.
   ASSERT_EQ(rawSql(dir.file("names.tps"), "UPDATE rec SET \"NAME\"='News' || printf('%16s','') WHERE rowid=1"),
             SQLITE_OK);
@@ -125,9 +132,9 @@ struct ThreeFiles {
   pf::File fm{main, &rm}, fs{side, &rs}, ft{third, &rt};
 
   ThreeFiles() {
-    make(main, {{"News"}, {"Shops"}, {"news"}});
-    make(side, {{"Shops"}, {"News"}});
-    make(third, {{"NEWS"}});
+    make(main, named({"News", "Shops", "news"}));
+    make(side, named({"Shops", "News"}));
+    make(third, named({"NEWS"}));
   }
   pf::Err open() {
     for (pf::File* f : {&fm, &fs, &ft})
@@ -240,10 +247,10 @@ TEST(JointChange, AKillAtAnyMomentOfTheCommitLeavesAllOrNothing) {
   qbtest::TempDir dir;
   const pf::FileDesc main = desc("main.tps", "first secret"), side = desc("side.tps");
   const int n = 20000;
-  std::vector<Row> many(n, Row{"News"});
+  std::vector<Row> many(n, named({"News"}).front());
   for (int i = 0; i < n; ++i) many[static_cast<std::size_t>(i)].notes = "notes of website " + std::to_string(i);
   make(main, many);
-  make(side, {{"Shops"}, {"News"}});
+  make(side, named({"Shops", "News"}));
   const std::string mainBytes = slurp(dir.file("main.tps")), sideBytes = slurp(dir.file("side.tps"));
 
   // The child commits the change; the parent kills it after `delay`, or lets it finish.

@@ -97,7 +97,9 @@ TEST(QtDialogs, PrinterSetupKeepsWhatOkChose) {
     EXPECT_EQ(pf::printerChoice().file, dir.file(c.fileAfter));
     EXPECT_EQ(pf::printerChoice().copies, c.copiesAfter);
     EXPECT_EQ(printer.outputFileName().toStdString(), dir.file(c.fileAfter));
-    if (!c.printing) EXPECT_TRUE(buttons.filter("Print").isEmpty()) << buttons.join(", ").toStdString();
+    if (!c.printing) {
+      EXPECT_TRUE(buttons.filter("Print").isEmpty()) << buttons.join(", ").toStdString();
+    }
     pf::qt::pump(5000, [] { return openPrintDialog() == nullptr; });
     EXPECT_EQ(openPrintDialog(), nullptr);
   }

@@ -499,8 +499,10 @@ TEST_F(QtView, OnlyWindowsThatCanBeSizedOfferMaximise) {
     Qt::WindowFlags f = w->windowFlags();
     bool button = !(f & Qt::CustomizeWindowHint) || (f & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(button, c.sizable);
-    if (w->isWindow()) EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.sizable);
-    if (w->isWindow()) continue;
+    if (w->isWindow()) {
+      EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.sizable);
+      continue;
+    }
     // A child that keeps its size can still be minimised and closed.
     EXPECT_TRUE(f & Qt::WindowMinimizeButtonHint || !(f & Qt::CustomizeWindowHint));
     // Its lower right corner does not size it when dragged.
