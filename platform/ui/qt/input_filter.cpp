@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -121,7 +122,19 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
       int feq = 0;
       WindowView* s = v.owner(o, &feq);
       if (!s || feq == 0) return false;
-      if (Window* w = findWindow(s->id); w && w->focus() != feq) w->userFocus(feq);
+      Window* w = findWindow(s->id);
+      if (!w || w->focus() == feq) return false;
+      // While a child is minimised or maximised its client is hidden a moment, and Qt hands
+      // the focus round the hidden controls: nothing the user did.
+      if (s->client && !s->client->isVisible()) return false;
+      // Keys move the focus through the program, so only a click moves it past the program.
+      // Where Qt moves it of its own accord (a child restored, a window activated), the
+      // keyboard goes back to the program's control while that one can take it.
+      if (static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason && s->canTakeFocus(w->focus())) {
+        v.refocusLater(s->id);
+        return false;
+      }
+      w->userFocus(feq);
       return false;
     }
     case QEvent::MouseButtonPress:
@@ -207,6 +220,9 @@ bool InputFilter::eventFilter(QObject* o, QEvent* e) {
         w->userSetState(Prop::Maximize);
       else
         w->userSetState(Prop::Visible);
+      // Shown again, the window has the keyboard where the program has it, not where Qt put
+      // it while the window was hidden.
+      if (!(st & Qt::WindowMinimized)) v.refocusLater(s->id);
       return false;
     }
     case QEvent::WindowActivate: {

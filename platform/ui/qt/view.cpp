@@ -187,6 +187,18 @@ WindowView* View::find(std::uintptr_t id) {
   return it == shown_.end() ? nullptr : it->second.get();
 }
 
+void View::refocusLater(std::uintptr_t id) {
+  WindowView* s = find(id);
+  if (!s || !s->top) return;
+  QTimer::singleShot(0, s->top, [this, id] {
+    WindowView* now = find(id);
+    Window* w = findWindow(id);
+    if (!now || !w) return;
+    now->focusSeen = -1;
+    now->syncFocus(*w);
+  });
+}
+
 WindowView* View::statusOf(std::uintptr_t id) {
   if (WindowView* s = find(id); s && !s->zones.empty()) return s;
   for (auto& [fid, s] : shown_)

@@ -52,6 +52,9 @@ class View : public ViewObserver {
   void openMenu(Window& w, int menuFeq);
 
   WindowView* find(std::uintptr_t id);
+  // Puts the keyboard back on the control window `id` has the focus on, at the next turn of
+  // the Qt loop (after Qt has finished moving it elsewhere of its own accord).
+  void refocusLater(std::uintptr_t id);
   // The window whose status bar shows the messages of window `id`: its own, or the frame's.
   WindowView* statusOf(std::uintptr_t id);
   // The message of control `feq` of window `id` shows while the mouse is on it or while it

@@ -385,6 +385,12 @@ void WindowView::syncFocus(Window& w) {
     }
 }
 
+bool WindowView::canTakeFocus(int feq) {
+  ControlView* c = control(feq);
+  QWidget* f = c ? c->focusTarget() : nullptr;
+  return f && f->isVisible() && f->isEnabled() && f->focusPolicy() != Qt::NoFocus;
+}
+
 void WindowView::hover(const QString& text) {
   hover_ = text;
   if (!zones.empty()) zones[0]->setText(text);

@@ -40,6 +40,8 @@ class WindowView {
   // What changes without a model change: whether it takes input, the status texts.
   void syncInput(Window& w);
   void syncFocus(Window& w);
+  // The control's widget can take the keyboard now: shown, enabled and focusable.
+  bool canTakeFocus(int feq);
   ControlView* control(int feq);
   // While the mouse is on a toolbar button or a menu item is highlighted, the first zone
   // shows its message over the model's text; endHover shows the model's again.

@@ -520,6 +520,69 @@ TEST_F(QtView, OnlyWindowsThatCanBeSizedOfferMaximise) {
   }
 }
 
+// A child minimised and restored by the user has the keyboard where it had it, whatever
+// control the MDI area would pick.
+TEST_F(QtView, ARestoredChildKeepsItsFocus) {
+  pf::registerLayout("QtFrame", kFrame);
+  pf::registerLayout("FocusChild", R"(
+window FocusChild mdi "Focus child" size 200,80
+  prompt ?P "&Find:" at 5,6 size 30,10
+  entry ?FIND at 40,5 size 100,12
+  option ?DIR "Direction" at 5,22 size 120,24 boxed
+    radio ?UP "&Up" at 10,32 size 40,10 value "1"
+    radio ?DOWN "&Down" at 60,32 size 40,10 value "2"
+  end
+  button ?NEXT "&Next" at 150,5 size 45,14
+end
+)");
+  pf::qt::install(false);
+  std::string dir = "2";
+  pf::start(
+      [] {
+        pf::Window w("QtFrame");
+        w.open();
+        while (w.accept()) {}
+      },
+      50000);
+  ASSERT_NE(shownFrame(), nullptr);
+  pf::start(
+      [&dir] {
+        pf::Window w("FocusChild");
+        w.bind(w.feq("?DIR"), pf::use(dir));
+        w.open();
+        w.select(w.feq("?FIND"));
+        while (w.accept()) {}
+      },
+      50000);
+  pf::Window* child = nullptr;
+  QLineEdit* find = nullptr;
+  pf::qt::pump(3000, [&] {
+    child = pf::activeWindow();
+    if (!child || child->name() != "FocusChild") return false;
+    find = qobject_cast<QLineEdit*>(pf::qt::controlWidget(child->id(), child->feq("?FIND")));
+    return find && find->hasFocus();
+  });
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(find->hasFocus());
+  auto* sub = qobject_cast<QMdiSubWindow*>(pf::qt::widgetFor(child->id()));
+  ASSERT_NE(sub, nullptr);
+  for (const char* road : {"minimised", "maximised"}) {
+    SCOPED_TRACE(road);
+    if (std::string(road) == "minimised")
+      sub->showMinimized();
+    else
+      sub->showMaximized();
+    pf::qt::pump(300);
+    sub->showNormal();
+    pf::qt::pump(1000, [&] { return find->hasFocus(); });
+    pf::qt::pump(100);
+    EXPECT_TRUE(find->hasFocus()) << (QApplication::focusWidget()
+                                          ? QApplication::focusWidget()->metaObject()->className()
+                                          : "nothing");
+    EXPECT_EQ(child->focus(), child->feq("?FIND"));
+  }
+}
+
 const char* kCombo = R"(
 window QtCombo plain "Combo" size 220,140
   dropcombo ?COMBO at 5,5 size 100,12 drop 6 format "100L(2)|M@s25@"
